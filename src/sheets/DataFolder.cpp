@@ -1,0 +1,65 @@
+#include "sheets/DataFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace kladdo {
+
+std::string SettingsFileName(const std::string& executableFileName) {
+  const std::string& n = executableFileName;
+  // A three-letter extension is cut off and "ini" takes its place.
+  if (n.size() > 4 && n[n.size() - 4] == '.') return n.substr(0, n.size() - 3) + "ini";
+  const auto dot = n.rfind('.');
+  const std::string base = (dot == std::string::npos || dot == 0) ? n : n.substr(0, dot);
+  return base + ".ini";
+}
+
+std::string UserDataHome() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') return xdg;
+  const char* home = std::getenv("HOME");
+  return std::string(home ? home : "") + "/.local/share";
+}
+
+bool FolderIsWritable(const std::string& folder) {
+  if (!QFileInfo(QString::fromStdString(folder)).isDir()) return false;
+  std::string probe = folder + "/.kladdo-probe-XXXXXX";
+  const int fd = ::mkstemp(probe.data());
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
+}
+
+DataFolder DataFolder::Choose(const std::string& executablePath, const std::string& dataHome) {
+  const QFileInfo exe(QString::fromStdString(executablePath));
+  const std::string settingsName = SettingsFileName(exe.fileName().toStdString());
+  const std::string portable = exe.absolutePath().toStdString() + "/" + kFolderName;
+  QDir().mkpath(QString::fromStdString(portable));
+  if (FolderIsWritable(portable)) return DataFolder(portable, settingsName, false);
+
+  const std::string user = dataHome + "/kladdo/" + kFolderName;
+  QDir().mkpath(QString::fromStdString(user));
+  return DataFolder(user, settingsName, true);
+}
+
+DataFolder::DataFolder(std::string folder, std::string settingsName, bool fallback)
+    : folder_(std::move(folder)), settingsName_(std::move(settingsName)), fallback_(fallback) {}
+
+void DataFolder::EnsureExists() const { QDir().mkpath(QString::fromStdString(folder_)); }
+
+std::string DataFolder::SheetFilePath(const std::string& name) const {
+  EnsureExists();
+  return folder_ + "/" + name + ".txt";
+}
+
+std::string DataFolder::SettingsFilePath() const {
+  EnsureExists();
+  return folder_ + "/" + settingsName_;
+}
+
+}  // namespace kladdo

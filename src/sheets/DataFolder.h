@@ -1,0 +1,42 @@
+#pragma once
+#include <string>
+
+namespace kladdo {
+
+// The `datenblatt` folder and the names of the files in it.
+class DataFolder {
+ public:
+  static constexpr const char* kFolderName = "datenblatt";
+
+  // Beside the executable when that folder can be written (a portable copy),
+  // otherwise in the user's data folder (`<dataHome>/kladdo/datenblatt`).
+  static DataFolder Choose(const std::string& executablePath, const std::string& dataHome);
+
+  explicit DataFolder(std::string folder, std::string settingsName, bool fallback = false);
+
+  const std::string& folder() const { return folder_; }
+  bool isFallback() const { return fallback_; }
+
+  // Full path of "01".."10", "99" or "zz" + ".txt". Creates the folder again
+  // when it has gone missing.
+  std::string SheetFilePath(const std::string& name) const;
+  std::string SettingsFilePath() const;
+
+  void EnsureExists() const;
+
+ private:
+  std::string folder_;
+  std::string settingsName_;
+  bool fallback_ = false;
+};
+
+// "kladdo" -> "kladdo.ini", "notes" -> "notes.ini", "kladdo.exe" -> "kladdo.ini".
+std::string SettingsFileName(const std::string& executableFileName);
+
+// XDG_DATA_HOME, or ~/.local/share when it is unset or not absolute.
+std::string UserDataHome();
+
+// True when a new file can be created in `folder`.
+bool FolderIsWritable(const std::string& folder);
+
+}  // namespace kladdo

@@ -1,0 +1,42 @@
+#pragma once
+// Line lists and the text-file format every file of the program shares:
+// CR LF after every line when writing; CR LF, lone CR and lone LF end a line
+// when reading. Text stays bytes: nothing is converted.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kladdo {
+
+using Lines = std::vector<std::string>;
+
+// Splits file text into lines. A line end at the very end adds no empty line;
+// the empty text gives no lines.
+Lines SplitLines(std::string_view text);
+
+// Every line followed by CR LF; no lines give the empty text.
+std::string JoinLines(const Lines& lines);
+
+// Reads a whole file. Returns false and fills `error` (German) on failure.
+bool ReadFileBytes(const std::string& path, std::string& data, std::string& error);
+
+// Reads a file and splits it into lines.
+bool LoadLines(const std::string& path, Lines& lines, std::string& error);
+
+// Writes `data` as a new file renamed over the old one, then syncs the folder,
+// so a crash or a full disk leaves either the old file or the new one.
+// A link is followed: its target is replaced, the link stays.
+// Returns the empty text on success, otherwise the reason in German.
+std::string WriteFileAtomic(const std::string& path, std::string_view data);
+
+std::string SaveLines(const std::string& path, const Lines& lines);
+
+// Syncs a folder so that renames inside it survive a power cut.
+void SyncFolder(const std::string& folder);
+
+// Test hook: when set and returning true for a path, the next write to that
+// path fails half-way, as a full disk would.
+void SetWriteFaultForTesting(std::function<bool(const std::string& path)> fault);
+
+}  // namespace kladdo

@@ -127,3 +127,25 @@ void SetWriteFaultForTesting(std::function<bool(const std::string&)> fault) {
 }
 
 }  // namespace kladdo
+
+namespace kladdo {
+
+Lines SplitEditorLines(std::string_view text) {
+  Lines lines = SplitLines(text);
+  if (!text.empty() && (text.back() == '\n' || text.back() == '\r')) lines.emplace_back();
+  return lines;
+}
+
+std::string JoinEditorLines(const Lines& lines) {
+  std::size_t size = 0;
+  for (const auto& l : lines) size += l.size() + 1;
+  std::string out;
+  out.reserve(size);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i) out += '\n';
+    out += lines[i];
+  }
+  return out;
+}
+
+}  // namespace kladdo

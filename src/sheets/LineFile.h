@@ -40,3 +40,13 @@ void SyncFolder(const std::string& folder);
 void SetWriteFaultForTesting(std::function<bool(const std::string& path)> fault);
 
 }  // namespace kladdo
+
+namespace kladdo {
+
+// The lines as an editor shows them: a line end at the very end starts one
+// more, empty line; the empty text has no lines.
+Lines SplitEditorLines(std::string_view text);
+// The inverse: lines joined by LF, no line end after the last.
+std::string JoinEditorLines(const Lines& lines);
+
+}  // namespace kladdo

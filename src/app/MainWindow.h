@@ -1,0 +1,133 @@
+#pragma once
+// The main window `Form1`: builds the layout, owns the sheets and binds every
+// control to its handler. Handlers stay short and call into the subsystems.
+#include <QWidget>
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "platform/Environment.h"
+#include "sheets/SheetStore.h"
+
+class QAction;
+class QMenu;
+class QPushButton;
+
+namespace kladdo {
+
+class CalculatorPanel;
+class TextEditor;
+
+class MainWindow : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kDesignedWidth = 876;
+  static constexpr int kDesignedHeight = 587;
+  static constexpr int kButtonRowHeight = 20;
+  static constexpr int kHelpButtonLeft = 352;
+
+  explicit MainWindow(Environment env, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // For tests and the wiring of later features.
+  TextEditor* editor() const { return SynEdit1; }
+  QPushButton* sheetButton(int sheet) const { return sheetButtons_[static_cast<std::size_t>(sheet - 1)]; }
+  QPushButton* helpButton() const { return B_hilfe; }
+  CalculatorPanel* calculatorPanel() const { return Panel2; }
+  QMenu* editorMenu() const { return PopupMenu1; }
+  QMenu* helpMenu() const { return PopupMenu2; }
+  const SheetStore& sheets() const { return store_; }
+  int currentSheet() const { return store_.current(); }
+  bool initialised() const { return !firstPaint_; }
+  Dialogs& dialogs() const { return *dialogs_; }
+
+  // Stores the editor into the current sheet and writes all ten sheet files.
+  // Returns false when a file could not be written (the user has been told).
+  bool SaveAllSheets();
+  void UpdateSheetHints();
+  void MarkCurrentSheet();
+
+ public slots:
+  void B1Click() { SheetButtonClick(1); }
+  void B2Click() { SheetButtonClick(2); }
+  void B3Click() { SheetButtonClick(3); }
+  void B4Click() { SheetButtonClick(4); }
+  void B5Click() { SheetButtonClick(5); }
+  void B6Click() { SheetButtonClick(6); }
+  void B7Click() { SheetButtonClick(7); }
+  void B8Click() { SheetButtonClick(8); }
+  void B9Click() { SheetButtonClick(9); }
+  void B10Click() { SheetButtonClick(10); }
+  void B_hilfeClick();
+
+  // Popup menu commands.
+  void MI_einlesenClick();
+  void B_SasClick();
+  void B_78Click();
+  void MI_groesser2Click();
+  void MI_kleinereschriftClick();
+  void Leerstelle_neuClick(QObject* sender);
+  void Bbr2Click();
+  void Bbr1Click();
+  void MI_zeilennrClick();
+  void MI_termineClick();
+  void MI_addierenClick();
+  // Help menu commands.
+  void MenuItem1Click();
+  void MenuItem2Click();
+  void MenuItem3Click();
+  void MenuItem4Click();
+  void MenuItem5Click();
+  void MenuItem6Click();
+  // Calculator panel.
+  void Button1Click(QObject* sender);
+  void Button2Click();
+  void Button3Click();
+  void Button4Click();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void FormCreate();
+  void SynEdit1Paint();
+  void DeferredInit();
+  bool FormClose();
+  void SheetButtonClick(int sheet);
+
+  void BuildLayout();
+  void BuildMenus();
+  void LayoutSheetButtons();
+  void CentreOnScreen();
+  void ReportSaveFailures(const std::vector<SheetStore::SaveFailure>& failures);
+  void ApplyHints();
+
+  // Steps of the first paint and of closing that the file and settings
+  // features fill in.
+  void LoadCommandLineFile();
+  void RestoreRememberedValues();
+  void StoreRememberedValues();
+
+  Environment env_;
+  std::shared_ptr<Dialogs> dialogs_;
+  SheetStore store_;
+
+  bool firstPaint_ = true;
+  bool initScheduled_ = false;
+  bool saveFailureShown_ = false;
+  std::string commandLineFile_;
+  std::string saveAsPath_;
+
+  // Controls, by the names the rest of the program knows them by.
+  QWidget* Panel1 = nullptr;
+  std::array<QPushButton*, SheetStore::kSheetCount> sheetButtons_{};
+  QPushButton* B_hilfe = nullptr;
+  TextEditor* SynEdit1 = nullptr;
+  CalculatorPanel* Panel2 = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+  QMenu* PopupMenu2 = nullptr;
+};
+
+}  // namespace kladdo

@@ -1,0 +1,34 @@
+#pragma once
+#include <optional>
+#include <string>
+
+namespace kladdo {
+
+// Everything modal the program asks of the user, behind one interface so that
+// tests can answer instead of a person. Texts are UTF-8; CR, LF and CR LF all
+// end a line.
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+
+  enum class Style { Plain, Report, Error };
+
+  // A box with an OK button. `Report` shows the text in a fixed-pitch font and
+  // scrolls when it is long.
+  virtual void Message(const std::string& text, Style style = Style::Plain) = 0;
+  // A question with the warning symbol and the buttons Yes (default) and No.
+  virtual bool Question(const std::string& title, const std::string& text) = 0;
+  // An input box; empty when the user cancels.
+  virtual std::optional<std::string> Input(const std::string& title, const std::string& prompt,
+                                           const std::string& preset) = 0;
+  // File dialogs preset with a path; empty when the user cancels.
+  virtual std::optional<std::string> OpenFileName(const std::string& preset) = 0;
+  virtual std::optional<std::string> SaveFileName(const std::string& preset) = 0;
+  // Asks the desktop to open an address in the web browser.
+  virtual bool OpenUrl(const std::string& url) = 0;
+};
+
+// CR LF and lone CR become LF, the only line end Qt's widgets know.
+std::string NormalizeLineEnds(const std::string& text);
+
+}  // namespace kladdo

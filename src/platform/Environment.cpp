@@ -1,0 +1,50 @@
+#include "platform/Environment.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "sheets/DataFolder.h"
+
+namespace kladdo {
+
+namespace {
+
+QString TimeSeparator(const QLocale& locale) {
+  const QString format = locale.timeFormat(QLocale::ShortFormat);
+  for (const QChar c : format) {
+    if (!c.isLetter() && !c.isSpace() && c != QLatin1Char('\'')) return QString(c);
+  }
+  return QStringLiteral(":");
+}
+
+QString TwoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+
+}  // namespace
+
+std::string StartCaption(const QDateTime& when, const QLocale& locale) {
+  const QDate d = when.date();
+  const QTime t = when.time();
+  const QString sep = TimeSeparator(locale);
+  const QString caption = locale.dayName(d.dayOfWeek(), QLocale::LongFormat) + QLatin1Char(' ') + TwoDigits(d.day()) +
+                          QLatin1Char('.') + TwoDigits(d.month()) + QLatin1Char('.') +
+                          QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0')) + QString(9, QLatin1Char(' ')) +
+                          TwoDigits(t.hour()) + sep + TwoDigits(t.minute()) + sep + TwoDigits(t.second());
+  return caption.toUtf8().toStdString();
+}
+
+Environment Environment::FromSystem(int argc, char** argv) {
+  Environment env;
+  env.executablePath = QCoreApplication::applicationFilePath().toStdString();
+  for (int i = 1; i < argc; ++i) env.arguments.emplace_back(argv[i]);
+  env.dataHome = UserDataHome();
+  env.locale = QLocale::system();
+  env.now = [] { return QDateTime::currentDateTime(); };
+  env.screenSize = [] {
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->size() : QSize(1024, 768);
+  };
+  return env;
+}
+
+}  // namespace kladdo

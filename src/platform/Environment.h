@@ -1,0 +1,35 @@
+#pragma once
+// What the program takes from outside: paths, arguments, the clock, the
+// locale, the screen and the dialogs. Tests hand in their own.
+#include <QDateTime>
+#include <QLocale>
+#include <QSize>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Dialogs.h"
+
+namespace kladdo {
+
+struct Environment {
+  std::string executablePath;          // full path of the running program
+  std::vector<std::string> arguments;  // command-line arguments after the program name
+  std::string dataHome;                // the user's data folder (XDG_DATA_HOME)
+  QLocale locale;
+  std::function<QDateTime()> now;
+  std::function<QSize()> screenSize;   // the primary screen in pixels
+  // When empty, the window shows real dialogs.
+  std::shared_ptr<Dialogs> dialogs;
+
+  // The environment of a real run.
+  static Environment FromSystem(int argc, char** argv);
+};
+
+// The caption pattern "dddd dd.mm.yyyy         hh:nn:ss", with the weekday in
+// the locale's language and its time separator.
+std::string StartCaption(const QDateTime& when, const QLocale& locale);
+
+}  // namespace kladdo

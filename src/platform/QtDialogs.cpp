@@ -1,0 +1,113 @@
+#include "platform/QtDialogs.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace kladdo {
+
+std::string NormalizeLineEnds(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      out += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+std::string S(const QString& s) { return s.toUtf8().toStdString(); }
+
+QString Title() { return QApplication::applicationDisplayName(); }
+
+// Long texts in a fixed-pitch, scrolling view, so that columns line up.
+void ShowReport(QWidget* parent, const QString& text) {
+  QDialog dialog(parent);
+  dialog.setWindowTitle(Title());
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* view = new QPlainTextEdit(&dialog);
+  view->setReadOnly(true);
+  view->setLineWrapMode(QPlainTextEdit::NoWrap);
+  view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  view->setPlainText(text);
+  layout->addWidget(view);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  layout->addWidget(buttons);
+  const QFontMetrics fm(view->font());
+  int widest = 0;
+  int lines = 0;
+  for (const QString& line : text.split('\n')) {
+    widest = std::max(widest, fm.horizontalAdvance(line));
+    ++lines;
+  }
+  const QRect screen = parent && parent->screen() ? parent->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+  const int w = std::min(widest + 60, screen.width() * 9 / 10);
+  const int h = std::min(lines * fm.lineSpacing() + 90, screen.height() * 8 / 10);
+  dialog.resize(std::max(w, 300), std::max(h, 150));
+  dialog.exec();
+}
+
+}  // namespace
+
+void QtDialogs::Message(const std::string& text, Style style) {
+  const QString t = Q(NormalizeLineEnds(text));
+  switch (style) {
+    case Style::Report:
+      ShowReport(parent_, t);
+      break;
+    case Style::Error:
+      QMessageBox::critical(parent_, Title(), t);
+      break;
+    case Style::Plain:
+      QMessageBox::information(parent_, Title(), t);
+      break;
+  }
+}
+
+bool QtDialogs::Question(const std::string& title, const std::string& text) {
+  return QMessageBox::warning(parent_, Q(title), Q(NormalizeLineEnds(text)), QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::Yes) != QMessageBox::No;
+}
+
+std::optional<std::string> QtDialogs::Input(const std::string& title, const std::string& prompt,
+                                            const std::string& preset) {
+  bool ok = false;
+  const QString text = QInputDialog::getText(parent_, Q(title), Q(prompt), QLineEdit::Normal, Q(preset), &ok);
+  if (!ok) return std::nullopt;
+  return S(text);
+}
+
+std::optional<std::string> QtDialogs::OpenFileName(const std::string& preset) {
+  const QString path = QFileDialog::getOpenFileName(parent_, QString(), Q(preset));
+  if (path.isEmpty()) return std::nullopt;
+  return S(path);
+}
+
+std::optional<std::string> QtDialogs::SaveFileName(const std::string& preset) {
+  const QString path =
+      QFileDialog::getSaveFileName(parent_, QString(), Q(preset), QString(), nullptr, QFileDialog::DontConfirmOverwrite);
+  if (path.isEmpty()) return std::nullopt;
+  return S(path);
+}
+
+bool QtDialogs::OpenUrl(const std::string& url) { return QDesktopServices::openUrl(QUrl(Q(url))); }
+
+}  // namespace kladdo

@@ -1,0 +1,24 @@
+#pragma once
+#include "platform/Dialogs.h"
+
+class QWidget;
+
+namespace kladdo {
+
+class QtDialogs : public Dialogs {
+ public:
+  explicit QtDialogs(QWidget* parent) : parent_(parent) {}
+
+  void Message(const std::string& text, Style style) override;
+  bool Question(const std::string& title, const std::string& text) override;
+  std::optional<std::string> Input(const std::string& title, const std::string& prompt,
+                                   const std::string& preset) override;
+  std::optional<std::string> OpenFileName(const std::string& preset) override;
+  std::optional<std::string> SaveFileName(const std::string& preset) override;
+  bool OpenUrl(const std::string& url) override;
+
+ private:
+  QWidget* parent_;
+};
+
+}  // namespace kladdo

@@ -1,0 +1,187 @@
+// The window's life: first start, loading the sheets, the caption, the first
+// paint, the layout, closing.
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include "AppFixture.h"
+#include "app/CalculatorPanel.h"
+#include "platform/TextEditor.h"
+
+namespace kladdo::testing {
+namespace {
+
+using StartupTest = AppFixture;
+
+TEST_F(StartupTest, FirstStartCreatesFolderAndClosingWritesTenEmptyFiles) {
+  ASSERT_FALSE(FileExists(DataDir()));
+  MainWindow& w = Start();
+  EXPECT_TRUE(QFileInfo(QString::fromStdString(DataDir())).isDir());
+  EXPECT_EQ(w.editor()->Text(), "");
+  for (int n = 1; n <= 10; ++n) {
+    EXPECT_TRUE(w.sheets().isEmpty(n));
+    EXPECT_EQ(w.sheetButton(n)->toolTip().toStdString(), "Zeige Formular " + SheetStore::Letter(n));
+  }
+  EXPECT_TRUE(Close());
+  for (int n = 1; n <= 10; ++n) EXPECT_EQ(SheetFile(n), "") << "sheet " << n;
+  EXPECT_TRUE(dialogs_->messages.empty());
+}
+
+TEST_F(StartupTest, LoadsPresentSheetsAndLeavesAMissingOneEmpty) {
+  for (int n = 1; n <= 10; ++n)
+    if (n != 3) PutSheet(n, "Blatt " + std::to_string(n) + "\r\nzweite Zeile\r\n");
+  MainWindow& w = Start();
+  EXPECT_EQ(w.editor()->Text(), "Blatt 1\nzweite Zeile");
+  EXPECT_TRUE(w.sheets().isEmpty(3));
+  EXPECT_EQ(w.sheets().buffer(7), (Lines{"Blatt 7", "zweite Zeile"}));
+  EXPECT_EQ(w.sheetButton(7)->toolTip(), QStringLiteral("Blatt 7"));
+  EXPECT_EQ(w.sheetButton(3)->toolTip(), QStringLiteral("Zeige Formular c"));
+}
+
+TEST_F(StartupTest, ForeignLineEndsAreReadAndWrittenBackWithCrLf) {
+  PutSheet(2, "eins\nzwei\n");      // LF only
+  PutSheet(5, "eins\rzwei\r");      // CR only
+  PutSheet(6, "eins\r\nzwei");      // last line without a line end
+  PutSheet(7, "eins\n\r\nzwei\r");  // mixed
+  MainWindow& w = Start();
+  EXPECT_EQ(w.sheets().buffer(2), (Lines{"eins", "zwei"}));
+  EXPECT_EQ(w.sheets().buffer(5), (Lines{"eins", "zwei"}));
+  EXPECT_EQ(w.sheets().buffer(6), (Lines{"eins", "zwei"}));
+  EXPECT_EQ(w.sheets().buffer(7), (Lines{"eins", "", "zwei"}));
+  ASSERT_TRUE(Close());
+  EXPECT_EQ(SheetFile(2), "eins\r\nzwei\r\n");
+  EXPECT_EQ(SheetFile(5), "eins\r\nzwei\r\n");
+  EXPECT_EQ(SheetFile(6), "eins\r\nzwei\r\n");
+  EXPECT_EQ(SheetFile(7), "eins\r\n\r\nzwei\r\n");
+}
+
+TEST_F(StartupTest, CaptionIsTheStartTimeInTheLocalesLanguage) {
+  MainWindow& w = Start();
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("Samstag 14.12.2024         09:05:07"));
+}
+
+TEST_F(StartupTest, CaptionFollowsOtherLocales) {
+  EXPECT_EQ(StartCaption(QDateTime(QDate(2024, 12, 14), QTime(9, 5, 7)), QLocale(QLocale::English, QLocale::UnitedStates)),
+            "Saturday 14.12.2024         09:05:07");
+  // Finnish separates hours and minutes with a full stop.
+  const std::string fi =
+      StartCaption(QDateTime(QDate(2025, 1, 6), QTime(23, 59, 0)), QLocale(QLocale::Finnish, QLocale::Finland));
+  EXPECT_EQ(fi.substr(fi.size() - 28), " 06.01.2025         23.59.00");
+}
+
+TEST_F(StartupTest, FirstPaintLaysOutTheButtonsOnceAndLaterPaintsChangeNothing) {
+  MainWindow& w = Start();
+  const std::vector<int> lefts = {0, 35, 68, 101, 134, 167, 200, 233, 266, 299};
+  for (int n = 1; n <= 10; ++n) {
+    EXPECT_EQ(w.sheetButton(n)->x(), lefts[static_cast<std::size_t>(n - 1)]) << "B" << n;
+    EXPECT_EQ(w.sheetButton(n)->width(), n == 1 ? 32 : 30) << "B" << n;
+    EXPECT_EQ(w.sheetButton(n)->height(), 20);
+  }
+  EXPECT_EQ(w.helpButton()->x(), 352);
+  EXPECT_EQ(w.sheetButton(1)->text(), QStringLiteral("a→"));
+
+  Type("hallo");
+  ClickSheet(4);
+  w.move(w.x() + 13, w.y() + 7);
+  QCoreApplication::processEvents();
+  const QPoint pos = w.pos();
+  w.editor()->viewport()->repaint();
+  QCoreApplication::processEvents();  // let any queued work run
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w.currentSheet(), 4);
+  EXPECT_EQ(w.sheetButton(4)->text(), QStringLiteral("d→"));
+  EXPECT_EQ(w.sheetButton(2)->x(), 35);
+  EXPECT_EQ(w.pos(), pos);
+  EXPECT_EQ(w.sheets().buffer(1), Lines{"hallo"});
+}
+
+TEST_F(StartupTest, LayoutFocusAndPanelAnchor) {
+  MainWindow& w = Start();
+  EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w.editor()->hasFocus(); }, 2000));
+  EXPECT_EQ(w.size(), QSize(876, 587));
+  EXPECT_EQ(w.editor()->geometry(), QRect(0, 20, 876, 567));
+  EXPECT_FALSE(w.calculatorPanel()->isVisible());
+  EXPECT_EQ(w.calculatorPanel()->geometry(), QRect(512, 24, 346, 146));
+  w.resize(1000, 600);
+  EXPECT_EQ(w.calculatorPanel()->x() + w.calculatorPanel()->width(), 1000 - 18);
+  EXPECT_EQ(w.editor()->geometry(), QRect(0, 20, 1000, 580));
+  EXPECT_EQ(w.findChild<QWidget*>(QStringLiteral("Panel1"))->geometry(), QRect(0, 0, 1000, 20));
+  EXPECT_FALSE(w.editor()->GutterVisible());
+
+  auto text = [&](const char* name) { return w.findChild<QWidget*>(QString::fromLatin1(name)); };
+  EXPECT_EQ(qobject_cast<QPushButton*>(text("Button4"))->text(), QStringLiteral("Summe einügen"));
+  EXPECT_EQ(qobject_cast<QLineEdit*>(text("Edit1"))->text(), QStringLiteral("0"));
+  EXPECT_EQ(qobject_cast<QLabel*>(text("Label2"))->text(),
+            QStringLiteral("Bei Klick auf \"+\" wird Wert in aktueller Zeile addiert"));
+}
+
+TEST_F(StartupTest, MenusHoldEveryItemInOrder) {
+  MainWindow& w = Start();
+  auto describe = [](QMenu* menu) {
+    std::vector<std::string> items;
+    for (QAction* a : menu->actions()) {
+      std::string s = a->objectName().toStdString() + "=" + a->text().toStdString();
+      if (!a->shortcut().isEmpty()) s += "@" + a->shortcut().toString().toStdString();
+      items.push_back(s);
+    }
+    return items;
+  };
+  EXPECT_EQ(describe(w.editorMenu()),
+            (std::vector<std::string>{"MI_einlesen=Datei öffnen", "MI_speichernals=Speichern als ...@Ctrl+S",
+                                      "MI_78=Standartposition und -größe", "MI_schrift=Schrift",
+                                      "MI_leerstelle_einfuegen1=Leerstelle am Anfang jeder Zeile einfügen",
+                                      "MI_leerstelle_entfernen=Leerstelle am Anfang jeder Zeile entfernen",
+                                      "MI_suchen=Suchen@Ctrl+F", "MI_umbruch=Überlange Zeilen umbrechen",
+                                      "MI_zeilennr=Zeilennummern (nicht) anzeigen", "MI_termine=Zeige Termine",
+                                      "MI_addieren=Addieren"}));
+  QMenu* font = w.editorMenu()->actions()[3]->menu();
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(describe(font), (std::vector<std::string>{"MI_groesser=größer", "MI_schrift_kleiner=kleiner"}));
+  std::vector<std::string> help = describe(w.helpMenu());
+  ASSERT_EQ(help.size(), 7u);
+  EXPECT_EQ(help[0], "MenuItem1=Über ...");
+  EXPECT_EQ(help[1].substr(0, 10), "MenuItem6=");
+  EXPECT_EQ(help[2].substr(0, 10), "MenuItem5=");
+  EXPECT_EQ(help[3], "MenuItem2=Beispiel Geburtstagskalender");
+  EXPECT_EQ(help[4], "MenuItem4=Beispiel aufaddieren");
+  EXPECT_TRUE(w.helpMenu()->actions()[5]->isSeparator());
+  EXPECT_EQ(help[6], "MenuItem3=Versehentlich überschriebene Datei wieder zeigen");
+}
+
+TEST_F(StartupTest, ShortcutsReachTheirItemsWhileTheEditorHasTheFocus) {
+  MainWindow& w = Start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.editor()->hasFocus(); }, 2000));
+  QAction* save = w.findChild<QAction*>(QStringLiteral("MI_speichernals"));
+  QAction* search = w.findChild<QAction*>(QStringLiteral("MI_suchen"));
+  int saves = 0, searches = 0;
+  QObject::connect(save, &QAction::triggered, [&] { ++saves; });
+  QObject::connect(search, &QAction::triggered, [&] { ++searches; });
+  dialogs_->saveAnswers.push_back(std::nullopt);
+  dialogs_->inputAnswers.push_back(std::nullopt);
+  QTest::keyClick(w.editor(), Qt::Key_S, Qt::ControlModifier);
+  QTest::keyClick(w.editor(), Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(searches, 1);
+  EXPECT_EQ(w.editor()->Text(), "");
+}
+
+TEST_F(StartupTest, DataFolderIsBesideTheExecutableWhateverTheWorkingFolder) {
+  QTemporaryDir elsewhere;
+  const QString before = QDir::currentPath();
+  QDir::setCurrent(elsewhere.path());
+  Start();
+  Type("x");
+  EXPECT_TRUE(Close());
+  QDir::setCurrent(before);
+  EXPECT_EQ(SheetFile(1), "x\r\n");
+  EXPECT_FALSE(FileExists(elsewhere.path().toStdString() + "/datenblatt"));
+}
+
+}  // namespace
+}  // namespace kladdo::testing

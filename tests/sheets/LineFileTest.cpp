@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <filesystem>
+
+#include "sheets/DataFolder.h"
+#include "sheets/LineFile.h"
+
+namespace kladdo {
+namespace {
+
+std::string Read(const std::string& path) {
+  QFile f(QString::fromStdString(path));
+  if (!f.open(QIODevice::ReadOnly)) return "<missing>";
+  return f.readAll().toStdString();
+}
+
+struct SplitRow {
+  std::string text;
+  Lines file;    // as a file is read
+  Lines editor;  // as the editor shows it
+};
+
+TEST(LineFile, SplitsAtCrLfLoneCrAndLoneLf) {
+  const std::vector<SplitRow> rows = {
+      {"", {}, {}},
+      {"a", {"a"}, {"a"}},
+      {"a\r\n", {"a"}, {"a", ""}},
+      {"a\r\nb", {"a", "b"}, {"a", "b"}},
+      {"a\nb\n", {"a", "b"}, {"a", "b", ""}},
+      {"a\rb\r", {"a", "b"}, {"a", "b", ""}},
+      {"a\n\rb", {"a", "", "b"}, {"a", "", "b"}},
+      {"a\r\r\nb", {"a", "", "b"}, {"a", "", "b"}},
+      {"\r\n", {""}, {"", ""}},
+      {"\r\n\r\n", {"", ""}, {"", "", ""}},
+      {std::string("x\0y\r\n", 5), {std::string("x\0y", 3)}, {std::string("x\0y", 3), ""}},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(SplitLines(row.text), row.file) << "text: " << row.text;
+    EXPECT_EQ(SplitEditorLines(row.text), row.editor) << "text: " << row.text;
+  }
+}
+
+TEST(LineFile, JoinPutsCrLfAfterEveryLine) {
+  EXPECT_EQ(JoinLines({}), "");
+  EXPECT_EQ(JoinLines({""}), "\r\n");
+  EXPECT_EQ(JoinLines({"a", "", "b"}), "a\r\n\r\nb\r\n");
+  EXPECT_EQ(JoinEditorLines({"a", "", "b"}), "a\n\nb");
+  EXPECT_EQ(SplitEditorLines(JoinEditorLines({"a", ""})), (Lines{"a", ""}));
+}
+
+TEST(LineFile, WritesAndReadsBytesUnchanged) {
+  QTemporaryDir dir;
+  const std::string path = dir.path().toStdString() + "/x.txt";
+  const Lines lines = {"Gr\xfc\xdf" "e", "\xef\xbb\xbf" "bom is just bytes", ""};
+  ASSERT_EQ(SaveLines(path, lines), "");
+  EXPECT_EQ(Read(path), "Gr\xfc\xdf" "e\r\n\xef\xbb\xbf" "bom is just bytes\r\n\r\n");
+  Lines back;
+  std::string error;
+  ASSERT_TRUE(LoadLines(path, back, error));
+  EXPECT_EQ(back, lines);
+}
+
+TEST(LineFile, ReadingAMissingFileOrAFolderFailsWithAGermanReason) {
+  QTemporaryDir dir;
+  std::string data, error;
+  EXPECT_FALSE(ReadFileBytes(dir.path().toStdString() + "/nope.txt", data, error));
+  EXPECT_NE(error.find("kann nicht gelesen werden"), std::string::npos) << error;
+  EXPECT_FALSE(ReadFileBytes(dir.path().toStdString(), data, error));
+  EXPECT_NE(error.find("Ordner"), std::string::npos) << error;
+}
+
+TEST(LineFile, AFailedWriteLeavesTheOldFileAndNoLeftovers) {
+  QTemporaryDir dir;
+  const std::string path = dir.path().toStdString() + "/x.txt";
+  ASSERT_EQ(WriteFileAtomic(path, "old\r\n"), "");
+  SetWriteFaultForTesting([](const std::string&) { return true; });
+  const std::string error = WriteFileAtomic(path, std::string(100000, 'n'));
+  SetWriteFaultForTesting(nullptr);
+  EXPECT_NE(error, "");
+  EXPECT_EQ(Read(path), "old\r\n");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"x.txt"});
+}
+
+TEST(LineFile, WritingToAFolderOrIntoAMissingFolderFails) {
+  QTemporaryDir dir;
+  EXPECT_NE(WriteFileAtomic(dir.path().toStdString(), "x"), "");
+  EXPECT_NE(WriteFileAtomic(dir.path().toStdString() + "/missing/x.txt", "x"), "");
+}
+
+TEST(LineFile, ALinkKeepsPointingAtItsTargetWhichIsWritten) {
+  QTemporaryDir dir;
+  const QString target = dir.path() + "/elsewhere.txt";
+  const QString link = dir.path() + "/01.txt";
+  ASSERT_EQ(WriteFileAtomic(target.toStdString(), "old"), "");
+  ASSERT_TRUE(QFile::link(target, link));
+  ASSERT_EQ(WriteFileAtomic(link.toStdString(), "new"), "");
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_EQ(Read(target.toStdString()), "new");
+}
+
+TEST(LineFile, ReplacingAFileKeepsItsPermissions) {
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/x.txt";
+  ASSERT_EQ(WriteFileAtomic(path.toStdString(), "a"), "");
+  ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+  ASSERT_EQ(WriteFileAtomic(path.toStdString(), "b"), "");
+  namespace fs = std::filesystem;
+  EXPECT_EQ(fs::status(path.toStdString()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST(DataFolder, SettingsFileName) {
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"kladdo", "kladdo.ini"},
+      {"notes", "notes.ini"},
+      {"kladdo.exe", "kladdo.ini"},
+      {"notes.exe", "notes.ini"},
+      {"kladdo.sh", "kladdo.ini"},
+      {"k", "k.ini"},
+  };
+  for (const auto& [exe, ini] : rows) EXPECT_EQ(SettingsFileName(exe), ini) << exe;
+}
+
+TEST(DataFolder, PathsLieInTheFolderBesideTheExecutable) {
+  QTemporaryDir dir;
+  const std::string base = dir.path().toStdString();
+  const DataFolder folder = DataFolder::Choose(base + "/bin/notes", base + "/home");
+  EXPECT_FALSE(folder.isFallback());
+  EXPECT_EQ(folder.SheetFilePath("07"), base + "/bin/datenblatt/07.txt");
+  EXPECT_EQ(folder.SettingsFilePath(), base + "/bin/datenblatt/notes.ini");
+  ASSERT_TRUE(QDir(QString::fromStdString(base + "/bin/datenblatt")).removeRecursively());
+  EXPECT_EQ(folder.SheetFilePath("zz"), base + "/bin/datenblatt/zz.txt");
+  EXPECT_TRUE(QFileInfo(QString::fromStdString(base + "/bin/datenblatt")).isDir()) << "asking creates it again";
+}
+
+TEST(DataFolder, FallsBackToTheUserDataFolderWhenTheFolderCannotBeMade) {
+  QTemporaryDir dir;
+  const std::string base = dir.path().toStdString();
+  QDir().mkpath(QString::fromStdString(base + "/bin"));
+  QFile blocker(QString::fromStdString(base + "/bin/datenblatt"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  const DataFolder folder = DataFolder::Choose(base + "/bin/kladdo", base + "/home");
+  EXPECT_TRUE(folder.isFallback());
+  EXPECT_EQ(folder.SheetFilePath("01"), base + "/home/kladdo/datenblatt/01.txt");
+  EXPECT_TRUE(FolderIsWritable(base + "/home/kladdo/datenblatt"));
+}
+
+}  // namespace
+}  // namespace kladdo

@@ -1,0 +1,47 @@
+#pragma once
+// A real main window on the offscreen platform, with a temporary folder as
+// the executable's folder, a fixed clock and the dialogs answered by the test.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FakeDialogs.h"
+#include "app/MainWindow.h"
+
+namespace kladdo::testing {
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+bool FileExists(const std::string& path);
+
+class AppFixture : public ::testing::Test {
+ protected:
+  AppFixture();
+  ~AppFixture() override;
+
+  // Starts the window and waits for its first paint to finish.
+  MainWindow& Start(std::vector<std::string> arguments = {});
+  // Closes the window the way a user does; true when it went.
+  bool Close();
+  void ClickSheet(int sheet);
+  // Types text into the editor as key presses.
+  void Type(const std::string& utf8);
+
+  std::string Dir() const { return dir_.path().toStdString(); }
+  std::string ExePath() const { return Dir() + "/bin/kladdo"; }
+  std::string DataDir() const { return Dir() + "/bin/datenblatt"; }
+  std::string SheetPath(int sheet) const;
+  std::string SheetFile(int sheet) const { return ReadFile(SheetPath(sheet)); }
+  void PutSheet(int sheet, const std::string& bytes);
+
+  QTemporaryDir dir_;
+  std::shared_ptr<FakeDialogs> dialogs_ = std::make_shared<FakeDialogs>();
+  Environment env_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+}  // namespace kladdo::testing

@@ -1,0 +1,47 @@
+#include "FakeDialogs.h"
+
+#include <gtest/gtest.h>
+
+namespace kladdo::testing {
+
+namespace {
+template <typename T>
+T Next(std::deque<T>& answers, const char* what, T fallback) {
+  if (answers.empty()) {
+    ADD_FAILURE() << "unexpected " << what;
+    return fallback;
+  }
+  T a = answers.front();
+  answers.pop_front();
+  return a;
+}
+}  // namespace
+
+void FakeDialogs::Message(const std::string& text, Style style) { messages.push_back({text, style}); }
+
+bool FakeDialogs::Question(const std::string& title, const std::string& text) {
+  questions.push_back(title + "|" + text);
+  return Next(questionAnswers, "question", false);
+}
+
+std::optional<std::string> FakeDialogs::Input(const std::string&, const std::string&, const std::string& preset) {
+  inputPresets.push_back(preset);
+  return Next<std::optional<std::string>>(inputAnswers, "input box", std::nullopt);
+}
+
+std::optional<std::string> FakeDialogs::OpenFileName(const std::string& preset) {
+  openPresets.push_back(preset);
+  return Next<std::optional<std::string>>(openAnswers, "open dialog", std::nullopt);
+}
+
+std::optional<std::string> FakeDialogs::SaveFileName(const std::string& preset) {
+  savePresets.push_back(preset);
+  return Next<std::optional<std::string>>(saveAnswers, "save dialog", std::nullopt);
+}
+
+bool FakeDialogs::OpenUrl(const std::string& url) {
+  urls.push_back(url);
+  return openUrlResult;
+}
+
+}  // namespace kladdo::testing

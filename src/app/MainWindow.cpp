@@ -105,6 +105,7 @@ void MainWindow::DeferredInit() {
   RestoreRememberedValues();
   firstPaint_ = false;
   LayoutSheetButtons();
+  emit started();
 }
 
 void MainWindow::LayoutSheetButtons() {

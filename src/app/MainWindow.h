@@ -48,6 +48,10 @@ class MainWindow : public QWidget {
   void UpdateSheetHints();
   void MarkCurrentSheet();
 
+ signals:
+  // The deferred initialisation at the first paint has finished.
+  void started();
+
  public slots:
   void B1Click() { SheetButtonClick(1); }
   void B2Click() { SheetButtonClick(2); }

@@ -4,9 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include <algorithm>
+
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kladdo {
@@ -81,34 +84,121 @@ bool LoadLines(const std::string& path, Lines& lines, std::string& error) {
   return true;
 }
 
-std::string WriteFileAtomic(const std::string& path, std::string_view data) {
-  const QString qpath = QString::fromStdString(path);
+namespace {
+
+mode_t NewFileMode() {
+  static const mode_t mode = [] {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+  }();
+  return mode;
+}
+
+std::string SystemError(int err) { return QtError(qt_error_string(err)); }
+
+struct PendingWrite {
+  std::string target;  // the file that is replaced (a link's target)
+  std::string temp;
+  int fd = -1;
+  std::string error;
+};
+
+// Writes the data into a new file beside the target; nothing is replaced yet.
+void Prepare(const std::string& path, std::string_view data, PendingWrite& w) {
   const std::string failed = "Die Datei \"" + path + "\" konnte nicht gespeichert werden: ";
-  if (QFileInfo(qpath).isDir()) return failed + "dort liegt ein Ordner.";
-
-  // Write through a link to its target, so the link itself stays.
-  QString target = qpath;
-  const QFileInfo linkInfo(qpath);
-  if (linkInfo.isSymLink()) target = linkInfo.symLinkTarget();
-
-  QSaveFile file(target);
-  if (!file.open(QIODevice::WriteOnly)) return failed + QtError(file.errorString());
-
+  const QFileInfo info(QString::fromStdString(path));
+  if (info.isDir()) {
+    w.error = failed + "dort liegt ein Ordner.";
+    return;
+  }
+  w.target = info.isSymLink() ? info.symLinkTarget().toStdString() : path;
+  if (QFileInfo(QString::fromStdString(w.target)).isDir()) {
+    w.error = failed + "dort liegt ein Ordner.";
+    return;
+  }
+  const auto slash = w.target.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : w.target.substr(0, slash);
+  const std::string name = slash == std::string::npos ? w.target : w.target.substr(slash + 1);
+  w.temp = dir + "/." + name + ".neu-XXXXXX";
+  w.fd = ::mkstemp(w.temp.data());
+  if (w.fd < 0) {
+    w.error = failed + SystemError(errno);
+    w.temp.clear();
+    return;
+  }
+  struct stat old {};
+  if (::stat(w.target.c_str(), &old) == 0) {
+    ::fchmod(w.fd, old.st_mode & 07777);
+    if (::fchown(w.fd, old.st_uid, old.st_gid) != 0) { /* only root may; the mode is what matters */ }
+  } else {
+    ::fchmod(w.fd, NewFileMode());
+  }
   const bool fault = WriteFault() && WriteFault()(path);
-  const qint64 toWrite = fault ? static_cast<qint64>(data.size() / 2) : static_cast<qint64>(data.size());
-  if (toWrite > 0 && file.write(data.data(), toWrite) != toWrite) {
-    const std::string reason = QtError(file.errorString());
-    file.cancelWriting();
-    return failed + reason;
+  std::size_t left = fault ? data.size() / 2 : data.size();
+  const char* p = data.data();
+  while (left > 0) {
+    const ssize_t n = ::write(w.fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      w.error = failed + SystemError(n < 0 ? errno : ENOSPC);
+      return;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
   }
-  if (fault) {
-    file.cancelWriting();
-    file.commit();
-    return failed + "Kein Platz mehr auf dem Datenträger.";
+  if (fault) w.error = failed + SystemError(ENOSPC);
+}
+
+void Discard(PendingWrite& w) {
+  if (w.fd >= 0) ::close(w.fd);
+  w.fd = -1;
+  if (!w.temp.empty()) ::unlink(w.temp.c_str());
+  w.temp.clear();
+}
+
+}  // namespace
+
+std::vector<std::string> WriteFilesAtomic(const std::vector<std::pair<std::string, std::string_view>>& files) {
+  std::vector<PendingWrite> writes(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) Prepare(files[i].first, files[i].second, writes[i]);
+
+  // One flush per file system for the whole batch: far cheaper than one per
+  // file, and the data is on disk before any rename makes it the real file.
+  std::vector<dev_t> synced;
+  for (auto& w : writes) {
+    if (!w.error.empty() || w.fd < 0) continue;
+    struct stat st {};
+    if (::fstat(w.fd, &st) != 0) continue;
+    if (std::find(synced.begin(), synced.end(), st.st_dev) != synced.end()) continue;
+    if (::syncfs(w.fd) != 0) ::fdatasync(w.fd);
+    synced.push_back(st.st_dev);
   }
-  if (!file.commit()) return failed + QtError(file.errorString());
-  SyncFolder(QFileInfo(target).absolutePath().toStdString());
-  return {};
+
+  std::vector<std::string> errors(files.size());
+  std::vector<std::string> folders;
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    PendingWrite& w = writes[i];
+    if (w.error.empty() && w.fd >= 0 && ::close(w.fd) != 0)
+      w.error = "Die Datei \"" + files[i].first + "\" konnte nicht gespeichert werden: " + SystemError(errno);
+    w.fd = -1;
+    if (w.error.empty() && ::rename(w.temp.c_str(), w.target.c_str()) != 0)
+      w.error = "Die Datei \"" + files[i].first + "\" konnte nicht gespeichert werden: " + SystemError(errno);
+    if (!w.error.empty()) {
+      Discard(w);
+      errors[i] = w.error;
+      continue;
+    }
+    const auto slash = w.target.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : w.target.substr(0, slash);
+    if (std::find(folders.begin(), folders.end(), dir) == folders.end()) folders.push_back(dir);
+  }
+  for (const auto& dir : folders) SyncFolder(dir);
+  return errors;
+}
+
+std::string WriteFileAtomic(const std::string& path, std::string_view data) {
+  return WriteFilesAtomic({{path, data}}).front();
 }
 
 std::string SaveLines(const std::string& path, const Lines& lines) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kladdo {
@@ -31,6 +32,10 @@ bool LoadLines(const std::string& path, Lines& lines, std::string& error);
 std::string WriteFileAtomic(const std::string& path, std::string_view data);
 
 std::string SaveLines(const std::string& path, const Lines& lines);
+
+// Several files at once, each as above; the disk is flushed once for all.
+// Returns one error text per file, empty where it worked.
+std::vector<std::string> WriteFilesAtomic(const std::vector<std::pair<std::string, std::string_view>>& files);
 
 // Syncs a folder so that renames inside it survive a power cut.
 void SyncFolder(const std::string& folder);

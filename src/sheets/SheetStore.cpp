@@ -60,11 +60,16 @@ void SheetStore::LoadAll() {
 
 std::vector<SheetStore::SaveFailure> SheetStore::SaveAll(Lines editorLines) {
   buffers_[Index(current_)] = std::move(editorLines);
-  std::vector<SaveFailure> failures;
+  std::array<std::string, kSheetCount> texts;
+  std::vector<std::pair<std::string, std::string_view>> files;
   for (int n = 1; n <= kSheetCount; ++n) {
-    std::string error = SaveLines(SheetFilePath(n), buffers_[Index(n)]);
-    if (!error.empty()) failures.push_back({n, std::move(error)});
+    texts[Index(n)] = JoinLines(buffers_[Index(n)]);
+    files.emplace_back(SheetFilePath(n), texts[Index(n)]);
   }
+  const std::vector<std::string> errors = WriteFilesAtomic(files);
+  std::vector<SaveFailure> failures;
+  for (int n = 1; n <= kSheetCount; ++n)
+    if (!errors[Index(n)].empty()) failures.push_back({n, errors[Index(n)]});
   UpdateSheetHints();
   return failures;
 }

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Whole-process start of the real binary (offscreen): from exec to the end of
+# the first paint's initialisation and a normal close; median of several runs
+# and the peak memory (maximum resident set size).
+set -euo pipefail
+bin="${1:?path to the kladdo binary}"
+runs="${RUNS:-9}"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$bin" "$work/kladdo"
+export QT_QPA_PLATFORM=offscreen KLADDO_QUIT_AFTER_START=1
+times=() ; rss=()
+for _ in $(seq "$runs"); do
+  out=$( { /usr/bin/time -f '%e %M' "$work/kladdo" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
+  times+=("$(echo "$out" | cut -d' ' -f1)")
+  rss+=("$(echo "$out" | cut -d' ' -f2)")
+done
+median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+echo "start to first paint and close: median $(median "${times[@]}") s over $runs runs"
+echo "peak memory: median $(median "${rss[@]}") KiB"

@@ -1,0 +1,85 @@
+// Sheet switching with ten sheets of 1 MB each, and loading a 20 MB sheet
+// into the editor, on the real window (offscreen).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdlib>
+
+#include "app/MainWindow.h"
+#include "platform/TextEditor.h"
+#include "sheets/LineFile.h"
+
+namespace {
+
+std::string Sheet(std::size_t bytes, char tag) {
+  std::string text;
+  text.reserve(bytes + 64);
+  int i = 0;
+  while (text.size() < bytes) {
+    text += "Zeile ";
+    text += std::to_string(i++);
+    text += ' ';
+    text += tag;
+    text += " etwas Text\r\n";
+  }
+  return text;
+}
+
+struct Fixture {
+  QTemporaryDir dir;
+  std::unique_ptr<kladdo::MainWindow> window;
+
+  Fixture() {
+    QDir().mkpath(dir.path() + "/bin/datenblatt");
+    for (int n = 1; n <= 10; ++n)
+      kladdo::WriteFileAtomic(dir.path().toStdString() + "/bin/datenblatt/" + (n < 10 ? "0" : "") +
+                                  std::to_string(n) + ".txt",
+                              Sheet(1000000, static_cast<char>('a' + n)));
+    kladdo::Environment env;
+    env.executablePath = dir.path().toStdString() + "/bin/kladdo";
+    env.dataHome = dir.path().toStdString() + "/home";
+    env.locale = QLocale(QLocale::German);
+    env.now = [] { return QDateTime::currentDateTime(); };
+    env.screenSize = [] { return QSize(1920, 1080); };
+    window = std::make_unique<kladdo::MainWindow>(env);
+    window->show();
+    if (!QTest::qWaitFor([&] { return window->initialised(); }, 10000)) std::abort();
+  }
+};
+
+void BM_SwitchSheet(benchmark::State& state) {
+  Fixture f;
+  int sheet = 1;
+  for (auto _ : state) {
+    sheet = sheet % 10 + 1;
+    f.window->sheetButton(sheet)->click();
+    QCoreApplication::processEvents();
+  }
+}
+BENCHMARK(BM_SwitchSheet)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_Load20MBSheet(benchmark::State& state) {
+  Fixture f;
+  const kladdo::Lines big = kladdo::SplitLines(Sheet(20000000, 'x'));
+  for (auto _ : state) {
+    f.window->editor()->SetLines(big);
+    QCoreApplication::processEvents();
+  }
+}
+BENCHMARK(BM_Load20MBSheet)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

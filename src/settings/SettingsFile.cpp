@@ -1,0 +1,88 @@
+#include "settings/SettingsFile.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+namespace kladdo {
+namespace {
+
+enum class LoadResult { Loaded, Missing, Unreadable };
+
+// Only a file that does not exist counts as empty. A file that is there but
+// cannot be read (a folder in its place, a link loop, an I/O error) must not
+// be overwritten by a write that would keep just one pair of it.
+LoadResult LoadSettings(const std::string& path, Lines& lines) {
+  std::string error;
+  if (LoadLines(path, lines, error)) return LoadResult::Loaded;
+  lines.clear();
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  return status.type() == std::filesystem::file_type::not_found ? LoadResult::Missing
+                                                                : LoadResult::Unreadable;
+}
+
+}  // namespace
+
+std::string SettingKeyLine(const std::string& key) { return "|\xC2\xB0" + key + "\xC2\xB0|"; }
+
+int FindSettingLine(const Lines& list, const std::string& key) {
+  const std::string keyLine = SettingKeyLine(key);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (list[i] == keyLine) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int ParseSettingInt(const std::string& text) {
+  std::size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) i = 1;
+  if (i == text.size()) return -1;
+  const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
+  std::int64_t value = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+    if (value > limit) return -1;
+  }
+  return static_cast<int>(negative ? -value : value);
+}
+
+SettingsFile::SettingsFile(std::function<std::string()> pathProvider)
+    : pathProvider_(std::move(pathProvider)) {}
+
+std::string SettingsFile::ReadSetting(const std::string& key) const {
+  Lines list;
+  if (LoadSettings(pathProvider_(), list) != LoadResult::Loaded) return {};
+  const int i = FindSettingLine(list, key);
+  if (i < 0) return {};
+  const auto next = static_cast<std::size_t>(i) + 1;
+  return next < list.size() ? list[next] : std::string();
+}
+
+int SettingsFile::ReadIntSetting(const std::string& key) const { return ParseSettingInt(ReadSetting(key)); }
+
+void SettingsFile::WriteSetting(const std::string& key, const std::string& value) {
+  const std::string path = pathProvider_();
+  Lines list;
+  if (LoadSettings(path, list) == LoadResult::Unreadable) return;
+
+  std::size_t i = list.size();
+  if (const int found = FindSettingLine(list, key); found >= 0) i = static_cast<std::size_t>(found);
+  while (list.size() <= i + 1) list.emplace_back();
+  list[i] = SettingKeyLine(key);
+  // A line end inside the value would start a line of its own and shift
+  // every pair below it; only the first line is kept.
+  list[i + 1] = value.substr(0, value.find_first_of("\r\n"));
+
+  SaveLines(path, list);  // a failed save leaves the old file; nothing is reported
+}
+
+void SettingsFile::WriteIntSetting(const std::string& key, int value) {
+  WriteSetting(key, std::to_string(value));
+}
+
+}  // namespace kladdo

@@ -17,7 +17,8 @@ MainWindow::MainWindow(Environment env, QWidget* parent)
     : QWidget(parent),
       env_(std::move(env)),
       dialogs_(env_.dialogs ? env_.dialogs : std::make_shared<QtDialogs>(this)),
-      store_(DataFolder::Choose(env_.executablePath, env_.dataHome)) {
+      store_(DataFolder::Choose(env_.executablePath, env_.dataHome)),
+      settings_([this] { return store_.folder().SettingsFilePath(); }) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Kladdo"));
   setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -185,33 +186,5 @@ void MainWindow::SheetButtonClick(int sheet) {
 void MainWindow::B_hilfeClick() {
   PopupMenu2->popup(QPoint(x() + B_hilfe->x(), y() + 40));
 }
-
-// Filled in by the file and settings features.
-void MainWindow::LoadCommandLineFile() {}
-void MainWindow::RestoreRememberedValues() {}
-void MainWindow::StoreRememberedValues() {}
-
-// Commands whose features come later.
-void MainWindow::MI_einlesenClick() {}
-void MainWindow::B_SasClick() {}
-void MainWindow::B_78Click() {}
-void MainWindow::MI_groesser2Click() {}
-void MainWindow::MI_kleinereschriftClick() {}
-void MainWindow::Leerstelle_neuClick(QObject*) {}
-void MainWindow::Bbr2Click() {}
-void MainWindow::Bbr1Click() {}
-void MainWindow::MI_zeilennrClick() {}
-void MainWindow::MI_termineClick() {}
-void MainWindow::MI_addierenClick() {}
-void MainWindow::MenuItem1Click() {}
-void MainWindow::MenuItem2Click() {}
-void MainWindow::MenuItem3Click() {}
-void MainWindow::MenuItem4Click() {}
-void MainWindow::MenuItem5Click() {}
-void MainWindow::MenuItem6Click() {}
-void MainWindow::Button1Click(QObject*) {}
-void MainWindow::Button2Click() {}
-void MainWindow::Button3Click() {}
-void MainWindow::Button4Click() {}
 
 }  // namespace kladdo

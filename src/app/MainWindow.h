@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/Environment.h"
+#include "settings/SettingsFile.h"
 #include "sheets/SheetStore.h"
 
 class QAction;
@@ -39,6 +40,10 @@ class MainWindow : public QWidget {
   QMenu* helpMenu() const { return PopupMenu2; }
   const SheetStore& sheets() const { return store_; }
   int currentSheet() const { return store_.current(); }
+  const std::string& saveAsPath() const { return saveAsPath_; }
+  const std::string& commandLineFile() const { return commandLineFile_; }
+  std::string HomePageUrl() const;
+  std::string ProgramPageUrl() const { return ManualUrl(); }
   bool initialised() const { return !firstPaint_; }
   Dialogs& dialogs() const { return *dialogs_; }
 
@@ -114,6 +119,14 @@ class MainWindow : public QWidget {
   void RestoreRememberedValues();
   void StoreRememberedValues();
 
+  // Free sheet for a sample: true means stop.
+  bool PrepareFreeSheet();
+  void ShowEmptySheet(int sheet);
+  void OpenWebPage(const std::string& url);
+  std::string DecimalSeparator() const;
+  void MarkSearchText(const std::string& text);
+  std::string ManualUrl() const;
+
   Environment env_;
   std::shared_ptr<Dialogs> dialogs_;
   SheetStore store_;
@@ -123,6 +136,7 @@ class MainWindow : public QWidget {
   bool saveFailureShown_ = false;
   std::string commandLineFile_;
   std::string saveAsPath_;
+  SettingsFile settings_;
 
   // Controls, by the names the rest of the program knows them by.
   QWidget* Panel1 = nullptr;

@@ -239,3 +239,23 @@ std::string JoinEditorLines(const Lines& lines) {
 }
 
 }  // namespace kladdo
+
+namespace kladdo {
+
+std::string FileTextToEditorText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
+      if (i + 1 < n) out += '\n';  // the last line end adds no line
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace kladdo

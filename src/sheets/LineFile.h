@@ -55,3 +55,11 @@ Lines SplitEditorLines(std::string_view text);
 std::string JoinEditorLines(const Lines& lines);
 
 }  // namespace kladdo
+
+namespace kladdo {
+
+// File text to editor text in one pass: every line end becomes LF and the
+// line end after the last line goes (same as JoinEditorLines(SplitLines(t))).
+std::string FileTextToEditorText(std::string_view fileText);
+
+}  // namespace kladdo

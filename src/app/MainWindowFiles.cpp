@@ -1,0 +1,96 @@
+// Remembered values, open, save-as and the file named on the command line.
+#include <QFileInfo>
+
+#include "app/MainWindow.h"
+#include "platform/TextEditor.h"
+#include "sheets/FreeSheet.h"
+
+namespace kladdo {
+
+// --- remembered values ------------------------------------------------------------
+
+void MainWindow::RestoreRememberedValues() {
+  // A negative value means "not stored"; everything else is applied as it is.
+  if (const int top = settings_.ReadIntSetting(kKeyTop); top >= 0) move(x(), top);
+  if (const int left = settings_.ReadIntSetting(kKeyLeft); left >= 0) move(left, y());
+  if (const int h = settings_.ReadIntSetting(kKeyHeight); h >= 0) resize(width(), h);
+  if (const int w = settings_.ReadIntSetting(kKeyWidth); w >= 0) resize(w, height());
+  if (const int w = settings_.ReadIntSetting(kKeyEditorWidth); w >= 0) SynEdit1->resize(w, SynEdit1->height());
+  if (const int size = settings_.ReadIntSetting(kKeyFontSize); size >= 0) SynEdit1->SetFontSize(size);
+  saveAsPath_ = settings_.ReadSetting(kKeySaveAs);
+}
+
+void MainWindow::StoreRememberedValues() {
+  settings_.WriteIntSetting(kKeyFontSize, SynEdit1->FontSize());
+  settings_.WriteIntSetting(kKeyTop, y());
+  settings_.WriteIntSetting(kKeyLeft, x());
+  settings_.WriteIntSetting(kKeyHeight, height());
+  settings_.WriteIntSetting(kKeyWidth, width());
+  settings_.WriteIntSetting(kKeyEditorWidth, SynEdit1->width());
+  settings_.WriteSetting(kKeySaveAs, saveAsPath_);
+}
+
+void MainWindow::B_78Click() {
+  const QSize screen = env_.screenSize();
+  move(x(), 25);
+  move(25, y());
+  resize(width(), screen.height() * 7 / 8);
+  resize(screen.width() * 7 / 8, height());
+}
+
+// --- command-line file, open, save-as ----------------------------------------------
+
+void MainWindow::LoadCommandLineFile() {
+  if (env_.arguments.empty()) return;
+  commandLineFile_ = env_.arguments.front();
+  const QFileInfo info(QString::fromStdString(commandLineFile_));
+  if (!info.exists() || info.isDir()) {
+    commandLineFile_.clear();
+    return;
+  }
+  std::string data, error;
+  if (!ReadFileBytes(commandLineFile_, data, error)) {
+    dialogs_->Message(error, Dialogs::Style::Error);
+    // A file that could not be read is never written over by save-as.
+    commandLineFile_.clear();
+    return;
+  }
+  // Sheet "a" is replaced at the next save: keep its text where
+  // "Versehentlich überschriebene Datei wieder zeigen" finds it.
+  const Lines sheetA = SynEdit1->GetLines();
+  if (!IsBlank(sheetA)) SaveLines(store_.folder().SheetFilePath(kBackupName), sheetA);
+  SynEdit1->SetText(FileTextToEditorText(data));
+}
+
+void MainWindow::MI_einlesenClick() {
+  if (SynEdit1->LineCount() >= 1) dialogs_->Message("Datei wird überschrieben, falls kein Abbruch.");
+  const auto path = dialogs_->OpenFileName(saveAsPath_);
+  if (!path) return;
+  std::string data, error;
+  if (!ReadFileBytes(*path, data, error)) {
+    dialogs_->Message(error, Dialogs::Style::Error);
+    return;
+  }
+  SynEdit1->SetText(FileTextToEditorText(data));
+  saveAsPath_ = *path;
+}
+
+void MainWindow::B_SasClick() {
+  const auto path = dialogs_->SaveFileName(saveAsPath_);
+  if (!path) return;
+  const Lines lines = SynEdit1->GetLines();
+  if (const std::string error = SaveLines(*path, lines); !error.empty()) {
+    dialogs_->Message(error, Dialogs::Style::Error);
+    return;
+  }
+  dialogs_->Message("Gespeichert auf \"" + *path + "\"");
+  saveAsPath_ = *path;
+  SaveAllSheets();
+  if (commandLineFile_.empty()) return;
+  if (SaveLines(commandLineFile_, lines).empty())
+    dialogs_->Message("Auch gespeichert auf \"" + commandLineFile_ + "\"");
+  else
+    dialogs_->Message("Konnte die Datei nicht auf \"" + commandLineFile_ + "\" speichern!");
+}
+
+}  // namespace kladdo

@@ -1,0 +1,13 @@
+#include "sheets/FreeSheet.h"
+
+namespace kladdo {
+
+int FindFreeSheet(const SheetStore& store, const Lines& editorLines) {
+  for (int n = 1; n <= SheetStore::kSheetCount; ++n) {
+    const bool free = n == store.current() ? IsBlank(editorLines) : store.isEmpty(n);
+    if (free) return n;
+  }
+  return 0;
+}
+
+}  // namespace kladdo

@@ -183,8 +183,8 @@ void MainWindow::SheetButtonClick(int sheet) {
   MarkCurrentSheet();
 }
 
-void MainWindow::B_hilfeClick() {
-  PopupMenu2->popup(QPoint(x() + B_hilfe->x(), y() + 40));
-}
+QPoint MainWindow::HelpMenuPosition() const { return QPoint(x() + B_hilfe->x(), y() + 40); }
+
+void MainWindow::B_hilfeClick() { PopupMenu2->popup(HelpMenuPosition()); }
 
 }  // namespace kladdo

@@ -43,6 +43,8 @@ class MainWindow : public QWidget {
   const std::string& saveAsPath() const { return saveAsPath_; }
   const std::string& commandLineFile() const { return commandLineFile_; }
   std::string HomePageUrl() const;
+  // Where the help menu opens: below the "?" button, 40 pixels under the top.
+  QPoint HelpMenuPosition() const;
   std::string ProgramPageUrl() const { return ManualUrl(); }
   bool initialised() const { return !firstPaint_; }
   Dialogs& dialogs() const { return *dialogs_; }

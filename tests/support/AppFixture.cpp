@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -65,6 +66,25 @@ bool AppFixture::Close() {
 
 void AppFixture::ClickSheet(int sheet) {
   QTest::mouseClick(window_->sheetButton(sheet), Qt::LeftButton);
+}
+
+void AppFixture::Trigger(const char* name) {
+  auto* action = window_->findChild<QAction*>(QString::fromLatin1(name));
+  ASSERT_NE(action, nullptr) << name;
+  action->trigger();
+}
+
+void AppFixture::Click(const char* name) {
+  auto* button = window_->findChild<QPushButton*>(QString::fromLatin1(name));
+  ASSERT_NE(button, nullptr) << name;
+  QTest::mouseClick(button, Qt::LeftButton);
+}
+
+std::vector<std::string> AppFixture::TakeMessages() {
+  std::vector<std::string> texts;
+  for (const auto& m : dialogs_->messages) texts.push_back(m.text);
+  dialogs_->messages.clear();
+  return texts;
 }
 
 void AppFixture::Type(const std::string& utf8) {

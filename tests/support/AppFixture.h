@@ -28,6 +28,13 @@ class AppFixture : public ::testing::Test {
   // Closes the window the way a user does; true when it went.
   bool Close();
   void ClickSheet(int sheet);
+  // Runs a menu item or clicks a button of the window, found by its name.
+  void Trigger(const char* name);
+  void Click(const char* name);
+  std::string SettingsPath() const { return DataDir() + "/kladdo.ini"; }
+  std::string BackupFile() const { return ReadFile(DataDir() + "/99.txt"); }
+  // The texts of the message boxes shown so far, and forget them.
+  std::vector<std::string> TakeMessages();
   // Types text into the editor as key presses.
   void Type(const std::string& utf8);
 

@@ -1,0 +1,159 @@
+// Free sheets, the overwrite backup, the reminder report and the birthday sample.
+#include <QAction>
+#include <QDir>
+#include <QPushButton>
+
+#include "AppFixture.h"
+#include "app/CalculatorPanel.h"
+#include "platform/TextEditor.h"
+#include "reminders/Reminders.h"
+#include "reminders/SampleBirthdays.h"
+
+namespace kladdo::testing {
+namespace {
+
+const char* const kEmptySheetMessage = "Das leere mit \"→\" gekennzeichnetes Datenblatt wird beschrieben.";
+const char* const kOverwriteQuestion = "Achtung!|Datei wird überschieben! Trotzdem ausführen?";
+
+class SampleSheetsTest : public AppFixture {
+ protected:
+  SampleSheetsTest() {
+    // Monday, 15 January 2024.
+    env_.now = [] { return QDateTime(QDate(2024, 1, 15), QTime(12, 0)); };
+  }
+  void FillAll() {
+    for (int n = 1; n <= 10; ++n) PutSheet(n, "Blatt " + std::to_string(n) + "\r\nmehr\r\n");
+  }
+};
+
+TEST_F(SampleSheetsTest, TheLowestEmptySheetTakesTheSample) {
+  PutSheet(1, "a\r\n");
+  PutSheet(2, "b\r\n");
+  for (int n = 4; n <= 10; ++n) PutSheet(n, "x\r\n");
+  MainWindow& w = Start();
+  ClickSheet(5);
+  Type("neu ");
+  Trigger("MenuItem2");
+  EXPECT_EQ(w.currentSheet(), 3);
+  EXPECT_EQ(w.sheetButton(3)->text(), QStringLiteral("c→"));
+  EXPECT_EQ(SheetFile(5), "neu x\r\n") << "the sheet shown before is saved";
+  EXPECT_EQ(SheetFile(3), JoinLines(SplitLines(SampleBirthdaySheet())));
+  const auto shown = TakeMessages();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0], kEmptySheetMessage);
+  EXPECT_EQ(shown[1], BuildReminderReport(SampleBirthdaySheet(), 15, 1, 2024));
+  EXPECT_TRUE(dialogs_->questions.empty());
+  EXPECT_FALSE(FileExists(DataDir() + "/99.txt"));
+}
+
+TEST_F(SampleSheetsTest, ABlankSheetCountsAsFree) {
+  FillAll();
+  PutSheet(6, "  \r\n\t\r\n");
+  MainWindow& w = Start();
+  Trigger("MenuItem4");
+  EXPECT_EQ(w.currentSheet(), 6);
+  EXPECT_TRUE(dialogs_->questions.empty());
+}
+
+TEST_F(SampleSheetsTest, AllSheetsFullAsksAndNoChangesNothing) {
+  FillAll();
+  MainWindow& w = Start();
+  dialogs_->questionAnswers.push_back(false);
+  Trigger("MenuItem2");
+  EXPECT_EQ(dialogs_->questions, std::vector<std::string>{kOverwriteQuestion});
+  EXPECT_EQ(w.editor()->Text(), "Blatt 1\nmehr");
+  EXPECT_FALSE(FileExists(DataDir() + "/99.txt"));
+  EXPECT_TRUE(TakeMessages().empty()) << "no report after a refusal";
+  EXPECT_EQ(SheetFile(1), "Blatt 1\r\nmehr\r\n");
+}
+
+TEST_F(SampleSheetsTest, YesKeepsABackupAndTwoOverwritesKeepTheSecond) {
+  FillAll();
+  MainWindow& w = Start();
+  dialogs_->questionAnswers = {true, true};
+  Trigger("MenuItem2");
+  EXPECT_EQ(BackupFile(), "Blatt 1\r\nmehr\r\n");
+  EXPECT_EQ(w.currentSheet(), 1);
+  EXPECT_EQ(SheetFile(1), JoinLines(SplitLines(SampleBirthdaySheet())));
+  Trigger("MenuItem4");
+  EXPECT_EQ(BackupFile(), JoinLines(SplitLines(SampleBirthdaySheet())));
+  EXPECT_EQ(dialogs_->questions.size(), 2u);
+}
+
+TEST_F(SampleSheetsTest, ASingleLineIsReplacedWithoutAQuestion) {
+  FillAll();
+  PutSheet(1, "nur eine Zeile\r\n");
+  Start();
+  Trigger("MenuItem2");
+  EXPECT_TRUE(dialogs_->questions.empty());
+  EXPECT_EQ(BackupFile(), "nur eine Zeile\r\n");
+}
+
+TEST_F(SampleSheetsTest, TextTypedSinceTheLastSaveIsNotTakenForAFreeSheet) {
+  for (int n = 2; n <= 10; ++n) PutSheet(n, "voll\r\n");
+  MainWindow& w = Start();  // sheet a is empty on disk ...
+  Type("getippt\nnoch nicht gespeichert");  // ... but not in the editor
+  dialogs_->questionAnswers.push_back(true);
+  Trigger("MenuItem4");
+  EXPECT_EQ(dialogs_->questions.size(), 1u);
+  EXPECT_EQ(BackupFile(), "getippt\r\nnoch nicht gespeichert\r\n");
+  EXPECT_EQ(w.currentSheet(), 1);
+}
+
+TEST_F(SampleSheetsTest, RestoringBeforeAnyBackupSaysSo) {
+  PutSheet(1, "bleibt\r\n");
+  MainWindow& w = Start();
+  Trigger("MenuItem3");
+  EXPECT_EQ(TakeMessages(), std::vector<std::string>{"Noch keine Datei gesichert."});
+  EXPECT_EQ(w.editor()->Text(), "bleibt");
+}
+
+TEST_F(SampleSheetsTest, RestoringBringsTheReplacedTextBackAndKeepsTheSample) {
+  FillAll();
+  MainWindow& w = Start();
+  dialogs_->questionAnswers.push_back(true);
+  Trigger("MenuItem2");
+  TakeMessages();
+  Trigger("MenuItem3");
+  EXPECT_EQ(w.editor()->Text(), "Blatt 1\nmehr");
+  EXPECT_EQ(BackupFile(), JoinLines(SplitLines(SampleBirthdaySheet()))) << "exchanged, nothing lost";
+  ClickSheet(2);
+  EXPECT_EQ(SheetFile(1), "Blatt 1\r\nmehr\r\n");
+}
+
+TEST_F(SampleSheetsTest, AFailedBackupStopsTheSample) {
+  FillAll();
+  MainWindow& w = Start();
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(DataDir() + "/99.txt")));
+  dialogs_->questionAnswers.push_back(true);
+  Trigger("MenuItem2");
+  EXPECT_EQ(TakeMessages(), std::vector<std::string>{"Konnte Datei nicht sichern."});
+  EXPECT_EQ(w.editor()->Text(), "Blatt 1\nmehr");
+}
+
+TEST_F(SampleSheetsTest, ReportOfTheSheetInTheEditor) {
+  Start();
+  Type("Geburtstag 15.01.1995\n16.01. Termin\nTreffen am 20.1.\n14.01.80\n05.01.2000\n26.01.   ");
+  Trigger("MI_termine");
+  ASSERT_EQ(dialogs_->messages.size(), 1u);
+  EXPECT_EQ(dialogs_->messages[0].style, Dialogs::Style::Report);
+  const std::string& r = dialogs_->messages[0].text;
+  const auto at = [&](const char* s) { return r.find(s); };
+  EXPECT_EQ(at("Vor 10 Tagen            "), 0u);
+  EXPECT_LT(at("|05.01.2000"), at("|14.01.80"));
+  EXPECT_LT(at("|14.01.80"), at("|Geburtstag 15.01.1995"));
+  EXPECT_LT(at("|Geburtstag"), at("|16.01. Termin"));
+  EXPECT_LT(at("|16.01. Termin"), at("|Treffen am 20.1."));
+  EXPECT_EQ(at("26.01."), std::string::npos);
+}
+
+TEST_F(SampleSheetsTest, NoDatesShowTheHelpText) {
+  Start();
+  Type("Einkaufen\nMilch");
+  Trigger("MI_termine");
+  ASSERT_EQ(dialogs_->messages.size(), 1u);
+  EXPECT_EQ(dialogs_->messages[0].text, kNoRemindersHelp);
+}
+
+}  // namespace
+}  // namespace kladdo::testing

@@ -1,0 +1,132 @@
+// Line tools, search, view and help commands on the real window.
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include "AppFixture.h"
+#include "platform/TextEditor.h"
+#include "tools/HelpTexts.h"
+
+namespace kladdo::testing {
+namespace {
+
+using ToolsTest = AppFixture;
+
+TEST_F(ToolsTest, WrappingGoesThroughTheScratchFileAndCanBeUndone) {
+  MainWindow& w = Start();
+  const std::string longLine = std::string(50, 'a') + " " + std::string(50, 'b');
+  w.editor()->SetText("kurz\n" + longLine);
+  Trigger("MI_umbruch");
+  EXPECT_EQ(w.editor()->GetLines(), (Lines{"kurz", std::string(50, 'a'), std::string(50, 'b')}));
+  EXPECT_EQ(ReadFile(DataDir() + "/zz.txt"), "kurz\r\n" + std::string(50, 'a') + "\r\n" + std::string(50, 'b') + "\r\n");
+  QTest::keyClick(w.editor(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(w.editor()->Text(), "kurz\n" + longLine);
+}
+
+TEST_F(ToolsTest, AScratchFileThatCannotBeWrittenLeavesTheEditor) {
+  MainWindow& w = Start();
+  const std::string text = std::string(100, 'x');
+  w.editor()->SetText(text);
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(DataDir() + "/zz.txt")));
+  Trigger("MI_umbruch");
+  ASSERT_EQ(dialogs_->messages.size(), 1u);
+  EXPECT_EQ(dialogs_->messages[0].style, Dialogs::Style::Error);
+  EXPECT_NE(dialogs_->messages[0].text.find("zz.txt"), std::string::npos);
+  EXPECT_EQ(w.editor()->Text(), text);
+}
+
+TEST_F(ToolsTest, LeadingSpacesInsertedAndRemoved) {
+  MainWindow& w = Start();
+  w.editor()->SetText("a\n\n\tb\n  c");
+  Trigger("MI_leerstelle_einfuegen1");
+  EXPECT_EQ(w.editor()->Text(), " a\n \n \tb\n   c");
+  Trigger("MI_leerstelle_entfernen");
+  EXPECT_EQ(w.editor()->Text(), "a\n\n\tb\n  c");
+  Trigger("MI_leerstelle_entfernen");
+  EXPECT_EQ(w.editor()->Text(), "a\n\n\tb\n c");
+}
+
+TEST_F(ToolsTest, SearchRemembersTheConfirmedTextAcrossARestart) {
+  Start();
+  dialogs_->inputAnswers.push_back(std::string("Äpfel"));
+  Trigger("MI_suchen");
+  EXPECT_EQ(dialogs_->inputPresets, std::vector<std::string>{""});
+  dialogs_->inputAnswers.push_back(std::nullopt);  // cancel keeps the stored text
+  Trigger("MI_suchen");
+  ASSERT_TRUE(Close());
+  window_.reset();
+  Start();
+  dialogs_->inputAnswers.push_back(std::string(""));
+  Trigger("MI_suchen");
+  EXPECT_EQ(dialogs_->inputPresets.back(), "Äpfel");
+  dialogs_->inputAnswers.push_back(std::nullopt);
+  Trigger("MI_suchen");
+  EXPECT_EQ(dialogs_->inputPresets.back(), "") << "a confirmed empty text is stored";
+}
+
+TEST_F(ToolsTest, FontSizeCommandsAndTheirLowerLimit) {
+  MainWindow& w = Start();
+  const int start = w.editor()->FontSize();
+  Trigger("MI_groesser");
+  Trigger("MI_groesser");
+  Trigger("MI_schrift_kleiner");
+  EXPECT_EQ(w.editor()->FontSize(), start + 1);
+  w.editor()->SetFontSize(1);
+  Trigger("MI_schrift_kleiner");
+  EXPECT_EQ(w.editor()->FontSize(), 1);
+}
+
+TEST_F(ToolsTest, LineNumbersToggle) {
+  MainWindow& w = Start();
+  EXPECT_FALSE(w.editor()->GutterVisible());
+  Trigger("MI_zeilennr");
+  EXPECT_TRUE(w.editor()->GutterVisible());
+  Trigger("MI_zeilennr");
+  EXPECT_FALSE(w.editor()->GutterVisible());
+}
+
+TEST_F(ToolsTest, HelpMenuOpensAtTheHelpButton) {
+  MainWindow& w = Start();
+  w.move(100, 50);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(w.pos(), QPoint(100, 50));
+  QTest::mouseClick(w.helpButton(), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.helpMenu()->isVisible(); }, 2000));
+  EXPECT_EQ(w.HelpMenuPosition(), QPoint(452, 90));
+  // The platform may move a menu that would reach past the screen's edge.
+  EXPECT_EQ(w.helpMenu()->y(), 90);
+  w.helpMenu()->hide();
+}
+
+TEST_F(ToolsTest, AboutText) {
+  Start();
+  Trigger("MenuItem1");
+  ASSERT_EQ(dialogs_->messages.size(), 1u);
+  const std::string& t = dialogs_->messages[0].text;
+  EXPECT_EQ(t, AboutText());
+  EXPECT_NE(t.find("diese \r\n   "), std::string::npos);
+  EXPECT_NE(t.back(), '\n');
+}
+
+TEST_F(ToolsTest, WebPagesTellFirstAndMinimiseOnlyWhenTheBrowserOpened) {
+  MainWindow& w = Start();
+  Trigger("MenuItem5");
+  ASSERT_EQ(dialogs_->urls.size(), 1u);
+  EXPECT_EQ(dialogs_->urls[0].rfind("file://", 0), 0u);
+  EXPECT_NE(dialogs_->urls[0].find("handbuch.html"), std::string::npos);
+  EXPECT_EQ(TakeMessages(), std::vector<std::string>{kBrowserNotice});
+  EXPECT_TRUE(w.isMinimized());
+
+  w.showNormal();
+  dialogs_->openUrlResult = false;
+  Trigger("MenuItem6");
+  EXPECT_EQ(dialogs_->urls.back(), w.HomePageUrl());
+  EXPECT_EQ(TakeMessages(),
+            (std::vector<std::string>{kBrowserNotice, std::string(kBrowserFailed) + w.ProgramPageUrl()}));
+  EXPECT_FALSE(w.isMinimized());
+}
+
+}  // namespace
+}  // namespace kladdo::testing

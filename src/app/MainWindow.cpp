@@ -1,6 +1,8 @@
 #include "app/MainWindow.h"
 
 #include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPushButton>
@@ -10,6 +12,7 @@
 #include "app/CalculatorPanel.h"
 #include "platform/QtDialogs.h"
 #include "platform/TextEditor.h"
+#include "sheets/FreeSheet.h"
 
 namespace kladdo {
 
@@ -18,13 +21,19 @@ MainWindow::MainWindow(Environment env, QWidget* parent)
       env_(std::move(env)),
       dialogs_(env_.dialogs ? env_.dialogs : std::make_shared<QtDialogs>(this)),
       store_(DataFolder::Choose(env_.executablePath, env_.dataHome)),
-      settings_([this] { return store_.folder().SettingsFilePath(); }) {
+      settings_([this] { return store_.folder().SettingsFilePath(); }),
+      recovery_(store_.folder(), NewRunId()) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Kladdo"));
   setWindowFlag(Qt::WindowStaysOnTopHint);
   resize(kDesignedWidth, kDesignedHeight);
   BuildLayout();
   BuildMenus();
+  recoveryTimer_ = new QTimer(this);
+  recoveryTimer_->setSingleShot(true);
+  recoveryTimer_->setInterval(env_.recoveryDelayMs);
+  connect(recoveryTimer_, &QTimer::timeout, this, &MainWindow::WriteRecovery);
+  connect(SynEdit1, &QsciScintilla::textChanged, recoveryTimer_, qOverload<>(&QTimer::start));
   CentreOnScreen();
   FormCreate();
 }
@@ -106,6 +115,7 @@ void MainWindow::DeferredInit() {
   RestoreRememberedValues();
   firstPaint_ = false;
   LayoutSheetButtons();
+  OfferRecovery();
   emit started();
 }
 
@@ -127,9 +137,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool MainWindow::FormClose() {
-  Panel2->hide();
-  const auto failures = store_.SaveAll(SynEdit1->GetLines());
-  ApplyHints();
+  const auto failures = SaveSheetsQuietly();
   if (!failures.empty()) {
     std::string text = "Beim Speichern ist ein Fehler aufgetreten:\n";
     for (const auto& f : failures) text += f.reason + "\n";
@@ -140,12 +148,60 @@ bool MainWindow::FormClose() {
   return true;
 }
 
-bool MainWindow::SaveAllSheets() {
+std::vector<SheetStore::SaveFailure> MainWindow::SaveSheetsQuietly() {
   Panel2->hide();
+  recoveryTimer_->stop();
   const auto failures = store_.SaveAll(SynEdit1->GetLines());
   ApplyHints();
+  // The recovery copy goes only once the sheets are safely on disk.
+  if (failures.empty()) recovery_.RemoveOwn();
+  return failures;
+}
+
+bool MainWindow::SaveAllSheets() {
+  const auto failures = SaveSheetsQuietly();
   ReportSaveFailures(failures);
   return failures.empty();
+}
+
+void MainWindow::SaveForShutdown() {
+  SaveSheetsQuietly();
+  StoreRememberedValues();
+}
+
+void MainWindow::WriteRecovery() {
+  if (firstPaint_) return;
+  const Lines lines = SynEdit1->GetLines();
+  if (lines == store_.buffer(store_.current())) return;  // nothing typed since the last save
+  recovery_.Write(store_.current(), lines);
+}
+
+void MainWindow::OfferRecovery() {
+  for (const auto& left : recovery_.FindLeftOvers()) {
+    const std::string when = QFileInfo(QString::fromStdString(left.path))
+                                 .lastModified()
+                                 .toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))
+                                 .toStdString();
+    const std::string question =
+        "Kladdo wurde zuletzt nicht ordentlich beendet.\n\nFür Datenblatt \"" + SheetStore::Letter(left.sheet) +
+        "\" gibt es Text vom " + when + ", der nicht mehr gespeichert wurde.\n\nSoll er wiederhergestellt werden? "
+        "Der bisherige Text des Datenblatts kommt dann in die Sicherung (\"Versehentlich überschriebene Datei "
+        "wieder zeigen\").\n\n\"Nein\" behält den Text für später.";
+    if (!dialogs_->Question("Wiederherstellung", question)) continue;
+    Lines recovered;
+    std::string error;
+    if (!LoadLines(left.path, recovered, error)) {
+      dialogs_->Message(error, Dialogs::Style::Error);
+      continue;
+    }
+    const Lines& before = left.sheet == store_.current() ? SynEdit1->GetLines() : store_.buffer(left.sheet);
+    if (!IsBlank(before) && before != recovered) SaveLines(store_.folder().SheetFilePath(kBackupName), before);
+    if (left.sheet == store_.current())
+      SynEdit1->SetLines(recovered);
+    else
+      store_.setBuffer(left.sheet, recovered);
+    if (SaveAllSheets()) QFile::remove(QString::fromStdString(left.path));
+  }
 }
 
 void MainWindow::ReportSaveFailures(const std::vector<SheetStore::SaveFailure>& failures) {

@@ -9,9 +9,11 @@
 
 #include "platform/Environment.h"
 #include "settings/SettingsFile.h"
+#include "sheets/RecoveryFiles.h"
 #include "sheets/SheetStore.h"
 
 class QAction;
+class QTimer;
 class QMenu;
 class QPushButton;
 
@@ -52,6 +54,8 @@ class MainWindow : public QWidget {
   // Stores the editor into the current sheet and writes all ten sheet files.
   // Returns false when a file could not be written (the user has been told).
   bool SaveAllSheets();
+  // Logout, shutdown or a signal: save like closing, without asking anything.
+  void SaveForShutdown();
   void UpdateSheetHints();
   void MarkCurrentSheet();
 
@@ -112,6 +116,9 @@ class MainWindow : public QWidget {
   void BuildMenus();
   void LayoutSheetButtons();
   void CentreOnScreen();
+  std::vector<SheetStore::SaveFailure> SaveSheetsQuietly();
+  void WriteRecovery();
+  void OfferRecovery();
   void ReportSaveFailures(const std::vector<SheetStore::SaveFailure>& failures);
   void ApplyHints();
 
@@ -139,6 +146,8 @@ class MainWindow : public QWidget {
   std::string commandLineFile_;
   std::string saveAsPath_;
   SettingsFile settings_;
+  RecoveryFiles recovery_;
+  QTimer* recoveryTimer_ = nullptr;
 
   // Controls, by the names the rest of the program knows them by.
   QWidget* Panel1 = nullptr;

@@ -1,18 +1,53 @@
 #include <QApplication>
+#include <QMessageBox>
+#include <QSessionManager>
 #include <QTimer>
 
 #include <cstdlib>
 
 #include "app/MainWindow.h"
+#include "app/ShutdownSignals.h"
+#include "app/SingleInstance.h"
+#include "platform/TextEditor.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("kladdo"));
   QApplication::setApplicationDisplayName(QStringLiteral("Kladdo"));
+  kladdo::ShutdownSignals shutdownSignals;
   kladdo::MainWindow window(kladdo::Environment::FromSystem(argc, argv));
+
+  // A second copy on the same data folder would overwrite the first's sheets.
+  kladdo::SingleInstance instance(window.sheets().folder().folder());
+  if (!instance.Acquire()) {
+    if (!instance.ActivateRunning())
+      QMessageBox::warning(nullptr, QStringLiteral("Kladdo"),
+                           QStringLiteral("Kladdo läuft bereits mit dem Datenordner\n%1\n\n"
+                                          "Bitte verwenden Sie das geöffnete Fenster.")
+                               .arg(QString::fromStdString(window.sheets().folder().folder())));
+    return 0;
+  }
+  QObject::connect(&instance, &kladdo::SingleInstance::activationRequested, &window, [&window] {
+    window.showNormal();
+    window.raise();
+    window.activateWindow();
+  });
+
+  QObject::connect(&shutdownSignals, &kladdo::ShutdownSignals::requested, &window, [&window] {
+    window.SaveForShutdown();
+    QApplication::exit(0);
+  });
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
+                   [&window](QSessionManager&) { window.SaveForShutdown(); });
+
   // For start-up measurements: close as a user would once the window is up.
   if (std::getenv("KLADDO_QUIT_AFTER_START"))
     QObject::connect(&window, &kladdo::MainWindow::started, &window, &QWidget::close, Qt::QueuedConnection);
+  // For process tests: text arrives as if typed.
+  if (const char* typed = std::getenv("KLADDO_TEST_INPUT"))
+    QObject::connect(&window, &kladdo::MainWindow::started, &window,
+                     [&window, typed] { window.editor()->ReplaceSelectionBytes(typed); }, Qt::QueuedConnection);
+
   window.show();
   return app.exec();
 }

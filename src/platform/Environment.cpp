@@ -4,6 +4,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "sheets/DataFolder.h"
 
 namespace kladdo {
@@ -39,6 +42,7 @@ Environment Environment::FromSystem(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) env.arguments.emplace_back(argv[i]);
   env.dataHome = UserDataHome();
   env.locale = QLocale::system();
+  if (const char* delay = std::getenv("KLADDO_RECOVERY_DELAY_MS")) env.recoveryDelayMs = std::max(0, std::atoi(delay));
   env.now = [] { return QDateTime::currentDateTime(); };
   env.screenSize = [] {
     const QScreen* s = QGuiApplication::primaryScreen();

@@ -1,0 +1,41 @@
+#pragma once
+// Typing not yet saved, kept beside the sheets so that it survives a crash or
+// a power cut. Each run writes files of its own; files of a run that ended
+// without saving are left-overs to offer back.
+#include <string>
+#include <vector>
+
+#include "sheets/DataFolder.h"
+#include "sheets/LineFile.h"
+
+namespace kladdo {
+
+class RecoveryFiles {
+ public:
+  struct LeftOver {
+    std::string path;
+    int sheet;
+  };
+
+  RecoveryFiles(DataFolder folder, std::string runId);
+
+  // Keeps the current sheet's editor lines; returns the error text or "".
+  std::string Write(int sheet, const Lines& lines);
+  // Removes this run's files (after a save of all sheets worked).
+  void RemoveOwn();
+  // Files of other runs, oldest first.
+  std::vector<LeftOver> FindLeftOvers() const;
+
+  std::string PathFor(int sheet) const;
+
+ private:
+  std::vector<std::string> Matching(bool own) const;
+
+  DataFolder folder_;
+  std::string runId_;
+};
+
+// A name part that no other run on this machine uses.
+std::string NewRunId();
+
+}  // namespace kladdo

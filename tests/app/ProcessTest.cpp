@@ -1,0 +1,106 @@
+// The real program as a process: signals, a hard kill, and a second copy.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+#include <csignal>
+
+#include "AppFixture.h"
+#include "platform/TextEditor.h"
+
+namespace kladdo::testing {
+namespace {
+
+class ProcessTest : public AppFixture {
+ protected:
+  ProcessTest() {
+    QFile::copy(QStringLiteral(KLADDO_BINARY), QString::fromStdString(ExePath()));
+    QFile::setPermissions(QString::fromStdString(ExePath()), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  ~ProcessTest() override {
+    for (auto& p : processes_) {
+      p->kill();
+      p->waitForFinished(5000);
+    }
+  }
+  QProcess& Launch(const std::string& typed) {
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert("QT_QPA_PLATFORM", "offscreen");
+    e.insert("KLADDO_RECOVERY_DELAY_MS", "50");
+    e.insert("KLADDO_TEST_INPUT", QString::fromStdString(typed));
+    e.insert("XDG_DATA_HOME", QString::fromStdString(Dir() + "/userdata"));
+    p->setProcessEnvironment(e);
+    p->setProgram(QString::fromStdString(ExePath()));
+    p->start();
+    EXPECT_TRUE(p->waitForStarted(10000));
+    processes_.push_back(std::move(p));
+    return *processes_.back();
+  }
+  bool WaitForRecoveryFile() {
+    return QTest::qWaitFor(
+        [&] {
+          return !QDir(QString::fromStdString(DataDir())).entryList({"wiederherstellung-*"}, QDir::Files).isEmpty();
+        },
+        30000);
+  }
+  std::vector<std::unique_ptr<QProcess>> processes_;
+};
+
+TEST_F(ProcessTest, TermHupAndIntSaveTheTypedText) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    QProcess& p = Launch("per Signal " + std::to_string(sig));
+    ASSERT_TRUE(WaitForRecoveryFile());
+    ::kill(static_cast<pid_t>(p.processId()), sig);
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(SheetFile(1), "per Signal " + std::to_string(sig) + "\r\n") << sig;
+    EXPECT_NE(ReadFile(SettingsPath()).find("form1.width"), std::string::npos);
+    QFile::remove(QString::fromStdString(SheetPath(1)));
+  }
+}
+
+TEST_F(ProcessTest, AfterAHardKillTheNextStartOffersTheText) {
+  QProcess& p = Launch("vor dem Absturz");
+  ASSERT_TRUE(WaitForRecoveryFile());
+  p.kill();  // SIGKILL
+  ASSERT_TRUE(p.waitForFinished(30000));
+  EXPECT_EQ(SheetFile(1), "<missing>");
+  dialogs_->questionAnswers.push_back(true);
+  MainWindow& w = Start();
+  EXPECT_EQ(dialogs_->questions.size(), 1u);
+  EXPECT_EQ(w.editor()->Text(), "vor dem Absturz");
+}
+
+TEST_F(ProcessTest, ASecondCopyOnTheSameFolderEndsAndTheFirstKeepsItsSheets) {
+  QProcess& first = Launch("erste");
+  ASSERT_TRUE(WaitForRecoveryFile());
+  QProcess& second = Launch("zweite");
+  ASSERT_TRUE(second.waitForFinished(30000));
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_EQ(first.state(), QProcess::Running);
+  ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+  ASSERT_TRUE(first.waitForFinished(30000));
+  EXPECT_EQ(SheetFile(1), "erste\r\n");
+}
+
+TEST_F(ProcessTest, ALockLeftByADeadCopyIsTakenOver) {
+  QProcess& first = Launch("tot");
+  ASSERT_TRUE(WaitForRecoveryFile());
+  first.kill();
+  ASSERT_TRUE(first.waitForFinished(30000));
+  ASSERT_TRUE(QFile::exists(QString::fromStdString(DataDir() + "/kladdo.lock")));
+  // Answer the recovery question of the new copy by removing the left-over.
+  for (const QString& f : QDir(QString::fromStdString(DataDir())).entryList({"wiederherstellung-*"}, QDir::Files))
+    QFile::remove(QString::fromStdString(DataDir()) + "/" + f);
+  QProcess& again = Launch("lebt");
+  ASSERT_TRUE(WaitForRecoveryFile());
+  EXPECT_EQ(again.state(), QProcess::Running);
+  ::kill(static_cast<pid_t>(again.processId()), SIGTERM);
+  ASSERT_TRUE(again.waitForFinished(30000));
+  EXPECT_EQ(SheetFile(1), "lebt\r\n");
+}
+
+}  // namespace
+}  // namespace kladdo::testing

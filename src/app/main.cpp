@@ -6,11 +6,14 @@
 #include <cstdlib>
 
 #include "app/MainWindow.h"
+#include "app/PlatformChoice.h"
 #include "app/ShutdownSignals.h"
 #include "app/SingleInstance.h"
 #include "platform/TextEditor.h"
 
 int main(int argc, char** argv) {
+  if (const std::string platform = kladdo::ForcedPlatform(std::getenv); !platform.empty())
+    setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("kladdo"));
   QApplication::setApplicationDisplayName(QStringLiteral("Kladdo"));

@@ -35,12 +35,25 @@ bool FolderIsWritable(const std::string& folder) {
   return true;
 }
 
+bool IsSystemProgramFolder(const std::string& folder) {
+  const auto endsWith = [&](const std::string& tail) {
+    return folder.size() >= tail.size() && folder.compare(folder.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  return endsWith("/usr/bin") || endsWith("/usr/local/bin") || endsWith("/usr/games") || folder == "/bin" ||
+         folder.rfind("/opt/", 0) == 0;
+}
+
 DataFolder DataFolder::Choose(const std::string& executablePath, const std::string& dataHome) {
   const QFileInfo exe(QString::fromStdString(executablePath));
   const std::string settingsName = SettingsFileName(exe.fileName().toStdString());
-  const std::string portable = exe.absolutePath().toStdString() + "/" + kFolderName;
-  QDir().mkpath(QString::fromStdString(portable));
+  const std::string exeDir = exe.absolutePath().toStdString();
+  const std::string portable = exeDir + "/" + kFolderName;
+  // A system-wide install never writes beside itself, even as root.
   if (FolderIsWritable(portable)) return DataFolder(portable, settingsName, false);
+  if (!IsSystemProgramFolder(exeDir)) {
+    QDir().mkpath(QString::fromStdString(portable));
+    if (FolderIsWritable(portable)) return DataFolder(portable, settingsName, false);
+  }
 
   const std::string user = dataHome + "/kladdo/" + kFolderName;
   QDir().mkpath(QString::fromStdString(user));

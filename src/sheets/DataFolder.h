@@ -36,6 +36,9 @@ std::string SettingsFileName(const std::string& executableFileName);
 // XDG_DATA_HOME, or ~/.local/share when it is unset or not absolute.
 std::string UserDataHome();
 
+// Folders of a system-wide install (/usr/bin, /usr/local/bin, /opt/…).
+bool IsSystemProgramFolder(const std::string& folder);
+
 // True when a new file can be created in `folder`.
 bool FolderIsWritable(const std::string& folder);
 

@@ -150,5 +150,18 @@ TEST(DataFolder, FallsBackToTheUserDataFolderWhenTheFolderCannotBeMade) {
   EXPECT_TRUE(FolderIsWritable(base + "/home/kladdo/datenblatt"));
 }
 
+TEST(DataFolder, ASystemWideInstallUsesTheUserDataFolder) {
+  QTemporaryDir dir;
+  const std::string base = dir.path().toStdString();
+  const DataFolder folder = DataFolder::Choose(base + "/usr/bin/kladdo", base + "/home");
+  EXPECT_TRUE(folder.isFallback());
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(base + "/usr/bin/datenblatt")));
+  const std::vector<std::pair<std::string, bool>> rows = {
+      {"/usr/bin", true},         {"/usr/local/bin", true}, {"/opt/kladdo/bin", true},
+      {"/home/anna/kladdo", false}, {"/media/stick", false},  {"/usr/binx", false},
+  };
+  for (const auto& [path, system] : rows) EXPECT_EQ(IsSystemProgramFolder(path), system) << path;
+}
+
 }  // namespace
 }  // namespace kladdo

@@ -1,0 +1,29 @@
+#pragma once
+// Bookmarks 0 to 9: each sits on one line (and follows it while lines are
+// inserted above) and remembers the caret's column; the mark column of the
+// gutter shows its digit.
+#include <array>
+
+class QsciScintillaBase;
+
+namespace kladdo {
+
+class Bookmarks {
+ public:
+  explicit Bookmarks(QsciScintillaBase& editor);
+
+  // Sets bookmark n on the caret's line, or removes it when it is already there.
+  void Toggle(int n);
+  // Moves the caret to bookmark n; nothing when it is not set.
+  void GoTo(int n);
+  // The line (from 0) of bookmark n, or -1.
+  int Line(int n) const;
+  void Clear();
+
+ private:
+  QsciScintillaBase& editor_;
+  std::array<int, 10> handle_{};
+  std::array<int, 10> column_{};
+};
+
+}  // namespace kladdo

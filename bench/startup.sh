@@ -11,7 +11,8 @@ cp "$bin" "$work/kladdo"
 export QT_QPA_PLATFORM=offscreen KLADDO_QUIT_AFTER_START=1
 times=() ; rss=()
 for _ in $(seq "$runs"); do
-  out=$( { /usr/bin/time -f '%e %M' "$work/kladdo" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
+  /usr/bin/time -o "$work/time" -f '%e %M' "$work/kladdo" >/dev/null 2>&1
+  out=$(tail -1 "$work/time")
   times+=("$(echo "$out" | cut -d' ' -f1)")
   rss+=("$(echo "$out" | cut -d' ' -f2)")
 done

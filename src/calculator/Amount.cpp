@@ -58,7 +58,7 @@ long double ReadStrictNumber(std::string_view kept, std::string_view sep) {
   if (pos < kept.size() && kept.compare(pos, sep.size(), sep) == 0) {
     pos += sep.size();
     ++chars;
-    if (plain.empty()) plain = "0";
+    if (plain.empty()) plain.push_back('0');
     std::string fraction;
     while (pos < kept.size() && IsDigit(kept[pos])) {
       fraction += kept[pos++];

@@ -43,13 +43,13 @@ int main(int argc, char** argv) {
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
                    [&window](QSessionManager&) { window.SaveForShutdown(); });
 
-  // For start-up measurements: close as a user would once the window is up.
-  if (std::getenv("KLADDO_QUIT_AFTER_START"))
-    QObject::connect(&window, &kladdo::MainWindow::started, &window, &QWidget::close, Qt::QueuedConnection);
   // For process tests: text arrives as if typed.
   if (const char* typed = std::getenv("KLADDO_TEST_INPUT"))
     QObject::connect(&window, &kladdo::MainWindow::started, &window,
                      [&window, typed] { window.editor()->ReplaceSelectionBytes(typed); }, Qt::QueuedConnection);
+  // For start-up measurements: close as a user would once the window is up.
+  if (std::getenv("KLADDO_QUIT_AFTER_START"))
+    QObject::connect(&window, &kladdo::MainWindow::started, &window, &QWidget::close, Qt::QueuedConnection);
 
   window.show();
   return app.exec();

@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# Takes docs/screenshot.png: the real Kladdo window under a virtual X server
+# with openbox, showing the sample birthday list that its help menu writes.
+#   scripts/screenshot.sh [path of a built kladdo] [output.png]
+# Without a path it builds build/src/app/kladdo first.
+# Needs: scripts/install-e2e-deps.sh --screenshot
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$PWD
+
+exe=${1:-}
+out=${2:-$repo/docs/screenshot.png}
+case "$out" in /*) ;; *) out=$repo/$out ;; esac
+
+missing=()
+for tool in Xvfb openbox xdotool wmctrl xwininfo import; do
+  command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+done
+if [ ${#missing[@]} -ne 0 ]; then
+  echo "screenshot: not installed: ${missing[*]}; run scripts/install-e2e-deps.sh --screenshot" >&2
+  exit 1
+fi
+
+if [ -z "$exe" ]; then
+  ./scripts/install-deps.sh
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build -j"$(nproc)" --target kladdo
+  exe=build/src/app/kladdo
+fi
+[ -x "$exe" ] || { echo "screenshot: no program at $exe" >&2; exit 1; }
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/kladdo-shot.XXXXXX")
+pids=()
+cleanup() {
+  local i
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[i]}" 2>/dev/null && wait "${pids[i]}" 2>/dev/null
+  done
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+# Polls a condition for at most $1 seconds.
+wait_until() {
+  local end=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -ge "$end" ] && return 1
+    sleep 0.1
+  done
+}
+die() {
+  echo "screenshot: $1" >&2
+  [ -f "$tmp/kladdo.log" ] && cat "$tmp/kladdo.log" >&2
+  exit 1
+}
+
+unset WAYLAND_DISPLAY SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS LC_ALL
+export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_CACHE_HOME=$tmp/home/.cache
+export XDG_DATA_HOME=$tmp/home/.local/share XDG_RUNTIME_DIR=$tmp/runtime
+export QT_QPA_PLATFORM=xcb
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$tmp/app"
+chmod 700 "$XDG_RUNTIME_DIR"
+cp "$exe" "$tmp/app/kladdo"
+data=$tmp/app/datenblatt
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+pids+=($!)
+display_ready() { [ -s "$tmp/display" ]; }
+wait_until 20 display_ready || die "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$tmp/display")"
+openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
+pids+=($!)
+wait_until 20 wmctrl -m >/dev/null 2>&1 || die "openbox did not start"
+
+# A German desktop: the caption's weekday in German.
+(cd "$tmp/app" && LANG=de_DE.UTF-8 LANGUAGE=de exec ./kladdo) >"$tmp/kladdo.log" 2>&1 &
+kladdo_pid=$!
+pids+=("$kladdo_pid")
+
+windows_of_kladdo() { wmctrl -lp | awk -v p="$kladdo_pid" '$3 == p { print $1 }'; }
+main_window=
+has_window() {
+  main_window=$(windows_of_kladdo | head -n1)
+  [ -n "$main_window" ] && xwininfo -id "$main_window" | grep -q IsViewable
+}
+wait_until 30 has_window || die "Kladdo showed no window"
+
+# Viewable override-redirect windows (the popup menu).
+popup_open() {
+  local w
+  for w in $(xwininfo -root -children | awk '/^ +0x/ { print $1 }'); do
+    xwininfo -id "$w" -all 2>/dev/null | grep -q 'Override Redirect State: yes' || continue
+    xwininfo -id "$w" | grep -q IsViewable || continue
+    xprop -id "$w" WM_CLASS 2>/dev/null | grep -q '"kladdo"' && return 0
+  done
+  return 1
+}
+# A message box of Kladdo: any of its windows but the main one.
+dialog=
+dialog_open() {
+  dialog=$(windows_of_kladdo | grep -vx "$main_window" | head -n1)
+  [ -n "$dialog" ]
+}
+no_dialog() { ! dialog_open; }
+
+# Help button "?" (left 352, 30 wide), then "Beispiel Geburtstagskalender",
+# the fourth entry of the help menu.
+wmctrl -ia "$main_window"
+xdotool mousemove --window "$main_window" 367 10 click 1
+wait_until 10 popup_open || die "the help menu did not open"
+xdotool key Down Down Down Down Return
+
+# Two message boxes follow: which sheet gets the sample, then the reminder report.
+for box in 1 2; do
+  wait_until 10 dialog_open || die "message box $box did not appear"
+  wmctrl -ic "$dialog"
+  wait_until 10 no_dialog || die "message box $box did not close"
+done
+sample_saved() { grep -qa '[0-9][0-9]\.[0-9][0-9]\.' "$data"/0*.txt "$data"/10.txt 2>/dev/null; }
+wait_until 10 sample_saved || die "no sheet holds the sample birthday list"
+
+# The pointer off the window (no hover highlight), then the frame with its title bar.
+xdotool mousemove 1270 1010
+frame=$(xwininfo -id "$main_window" -tree | awk '/Parent window id/ { print $4 }')
+# The window has settled once two pictures in a row are the same.
+shot() { import -window "$frame" "png:$1" 2>/dev/null; }
+stable() {
+  shot "$tmp/b.png"
+  if [ -f "$tmp/a.png" ] && cmp -s "$tmp/a.png" "$tmp/b.png"; then return 0; fi
+  mv "$tmp/b.png" "$tmp/a.png"
+  return 1
+}
+wait_until 10 stable || echo "screenshot: the window kept changing; taking the last picture" >&2
+mkdir -p "$(dirname "$out")"
+cp "$tmp/b.png" "$out" 2>/dev/null || cp "$tmp/a.png" "$out"
+echo "screenshot: wrote $out ($(identify -format '%wx%h' "$out" 2>/dev/null))"

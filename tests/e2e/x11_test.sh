@@ -1,0 +1,269 @@
+#!/usr/bin/env bash
+# The real window under a virtual X server with a real window manager (Xvfb
+# and openbox): it stays above a window raised after it, comes back where it
+# was after a restart, opens its popup menu on a right-click, and the sheet
+# button "c" switches sheets.
+#   tests/e2e/x11_test.sh <path of the built kladdo>
+# Without Xvfb, openbox or the X tools it says so and is skipped
+# (scripts/install-e2e-deps.sh installs them).
+set -uo pipefail
+
+skip() {
+  echo "skipped: $1"
+  echo "x11: 0 passed, 0 failed, 4 skipped"
+  exit 0
+}
+
+exe=${1:-}
+if [ -z "$exe" ] || [ ! -x "$exe" ]; then
+  echo "usage: $0 <path of the built kladdo> (got '${exe}')"
+  echo "x11: 0 passed, 1 failed"
+  exit 1
+fi
+
+missing=()
+for tool in Xvfb openbox xdotool wmctrl xprop xwininfo xmessage xeyes; do
+  command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+done
+[ ${#missing[@]} -eq 0 ] || skip "not installed: ${missing[*]} (scripts/install-e2e-deps.sh installs them)"
+
+passed=0
+failed=0
+pass() { echo "ok: $1"; passed=$((passed + 1)); }
+fail() { echo "FAILED: $1"; failed=$((failed + 1)); }
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/kladdo-x11.XXXXXX")
+pids=()
+cleanup() {
+  local p
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    p=${pids[i]}
+    kill "$p" 2>/dev/null && wait "$p" 2>/dev/null
+  done
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+# Polls a condition for at most $1 seconds.
+wait_until() {
+  local end=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -ge "$end" ] && return 1
+    sleep 0.1
+  done
+}
+
+# Nothing of the calling desktop leaks in; nothing is written outside $tmp.
+unset WAYLAND_DISPLAY SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS
+export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_CACHE_HOME=$tmp/home/.cache
+export XDG_DATA_HOME=$tmp/home/.local/share XDG_RUNTIME_DIR=$tmp/runtime
+export QT_QPA_PLATFORM=xcb KLADDO_RECOVERY_DELAY_MS=100
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$tmp/app"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+# A portable copy: its sheets live in $tmp/app/datenblatt.
+cp "$exe" "$tmp/app/kladdo"
+data=$tmp/app/datenblatt
+
+# --- the X server and the window manager ------------------------------------------
+# Xvfb picks a free display itself and writes its number once it accepts clients.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+pids+=($!)
+display_ready() { [ -s "$tmp/display" ]; }
+if ! wait_until 20 display_ready; then
+  cat "$tmp/xvfb.log"
+  skip "Xvfb did not start"
+fi
+export DISPLAY=":$(head -n1 "$tmp/display")"
+
+openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
+pids+=($!)
+if ! wait_until 20 wmctrl -m >/dev/null 2>&1; then
+  cat "$tmp/openbox.log"
+  skip "openbox did not start on $DISPLAY"
+fi
+echo "X server $DISPLAY with $(wmctrl -m | sed -n 's/^Name: //p')"
+
+# --- helpers ----------------------------------------------------------------------
+# The managed window of process $1, or nothing.
+window_of_pid() { wmctrl -lp | awk -v p="$1" '$3 == p { print $1; exit }'; }
+# The managed window whose WM_CLASS is $1 (instance.class), or nothing.
+window_of_class() { wmctrl -lx | awk -v c="$1" '$3 == c { print $1; exit }'; }
+
+# Position of window $1 in the window manager's stacking list, bottom first.
+stack_index() {
+  local n=0 w
+  for w in $(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,/ /g'); do
+    n=$((n + 1))
+    if [ $((w)) -eq $(($1)) ]; then
+      echo "$n"
+      return
+    fi
+  done
+}
+above() { # $1 above $2
+  local a b
+  a=$(stack_index "$1")
+  b=$(stack_index "$2")
+  [ -n "$a" ] && [ -n "$b" ] && [ "$a" -gt "$b" ]
+}
+
+# Screen position of the inside of window $1: "x,y".
+client_position() {
+  xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } END { print x "," y }'
+}
+position_is() { [ "$(client_position "$1")" = "$2" ]; }
+position_is_not() { [ "$(client_position "$1")" != "$2" ]; }
+is_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+is_active() {
+  local w
+  w=$(xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //')
+  [[ "$w" == 0x* ]] && [ $((w)) -eq $(($1)) ]
+}
+
+# Viewable override-redirect windows of Kladdo (its popup menus), one id a line.
+popup_windows() {
+  local w
+  for w in $(xwininfo -root -children | awk '/^ +0x/ { print $1 }'); do
+    is_viewable "$w" || continue
+    xwininfo -id "$w" -all 2>/dev/null | grep -q 'Override Redirect State: yes' || continue
+    xprop -id "$w" WM_CLASS 2>/dev/null | grep -q '"kladdo"' && echo "$w"
+  done
+}
+new_popup() { comm -13 <(echo "$1" | sort) <(popup_windows | sort) | head -n1; }
+has_new_popup() { [ -n "$(new_popup "$1")" ]; }
+no_popup() { [ -z "$(popup_windows)" ]; }
+
+kladdo_pid=
+kladdo_window=
+start_kladdo() {
+  (cd "$tmp/app" && exec ./kladdo) >>"$tmp/kladdo.log" 2>&1 &
+  kladdo_pid=$!
+  pids+=("$kladdo_pid")
+  has_window() { kladdo_window=$(window_of_pid "$kladdo_pid") && [ -n "$kladdo_window" ] && is_viewable "$kladdo_window"; }
+  wait_until 30 has_window
+}
+kladdo_gone() { ! kill -0 "$kladdo_pid" 2>/dev/null; }
+# Closes the window as a user does (the window manager's close) and waits for the end.
+close_kladdo() {
+  wmctrl -ic "$kladdo_window"
+  kladdo_status=none
+  if wait_until 30 kladdo_gone; then
+    wait "$kladdo_pid" 2>/dev/null
+    kladdo_status=$?
+  fi
+}
+
+# --- first run --------------------------------------------------------------------
+if ! start_kladdo; then
+  cat "$tmp/kladdo.log"
+  fail "Kladdo showed no window"
+  echo "x11: $passed passed, $failed failed"
+  exit 1
+fi
+echo "Kladdo window $kladdo_window (process $kladdo_pid)"
+
+# (1) Two plain windows open after Kladdo; the first of them is then raised.
+xmessage -geometry 320x120+300+300 "Anderes Fenster" >/dev/null 2>&1 &
+pids+=($!)
+xeyes -geometry 200x200+350+350 >/dev/null 2>&1 &
+pids+=($!)
+both_open() {
+  message_window=$(window_of_class xmessage.Xmessage) && [ -n "$message_window" ] &&
+    eyes_window=$(window_of_class xeyes.XEyes) && [ -n "$eyes_window" ]
+}
+if wait_until 20 both_open; then
+  wmctrl -ia "$message_window"
+  # The raise has taken effect once the raised window is above the other plain one.
+  if ! wait_until 10 above "$message_window" "$eyes_window"; then
+    fail "stays on top: the raise of another window had no effect ($(xprop -root _NET_CLIENT_LIST_STACKING))"
+  elif above "$kladdo_window" "$message_window"; then
+    pass "stays on top: Kladdo is above a window raised after it"
+  else
+    fail "stays on top: a window raised after Kladdo covers it ($(xprop -root _NET_CLIENT_LIST_STACKING))"
+  fi
+else
+  fail "stays on top: xmessage and xeyes showed no windows"
+fi
+
+# (3) A right-click in the editor opens the popup menu at the pointer.
+before=$(popup_windows)
+origin=$(client_position "$kladdo_window")
+xdotool mousemove --window "$kladdo_window" 300 200 click 3
+if wait_until 10 has_new_popup "$before"; then
+  menu=$(new_popup "$before")
+  at=$(client_position "$menu")
+  want_x=$((${origin%,*} + 300))
+  want_y=$((${origin#*,} + 200))
+  dx=$((${at%,*} - want_x))
+  dy=$((${at#*,} - want_y))
+  if [ "${dx#-}" -le 5 ] && [ "${dy#-}" -le 5 ]; then
+    pass "popup menu: a right-click opens it at the pointer"
+  else
+    fail "popup menu: opened at $at, the pointer was at $want_x,$want_y"
+  fi
+  xdotool key Escape
+  wait_until 10 no_popup || fail "popup menu: Escape did not close it"
+else
+  fail "popup menu: no menu window appeared after a right-click"
+fi
+
+# (4) The button "c" (x 68..98 once the buttons are laid out) switches to sheet c;
+# what is typed then lands in 03.txt at the close.
+typed="zettel c aus dem x11 test"
+wmctrl -ia "$kladdo_window"
+wait_until 10 is_active "$kladdo_window" || echo "note: Kladdo did not become the active window"
+xdotool mousemove --window "$kladdo_window" 83 10 click 1
+xdotool type --delay 20 "$typed"
+# The editor has the text once its recovery copy holds it.
+recovered() { grep -qF "$typed" "$data"/wiederherstellung-* 2>/dev/null; }
+wait_until 10 recovered || echo "note: no recovery copy with the typed text yet"
+
+# (2) Move the window to a known place, close it as a user does, start again.
+start_position=$(client_position "$kladdo_window")
+xdotool windowmove "$kladdo_window" 150 120
+if wait_until 10 position_is_not "$kladdo_window" "$start_position"; then
+  moved_position=$(client_position "$kladdo_window")
+else
+  moved_position=
+fi
+close_kladdo
+first_status=$kladdo_status
+
+if [ -f "$data/03.txt" ] && grep -qF "$typed" "$data/03.txt" && ! grep -qF "$typed" "$data/01.txt" 2>/dev/null; then
+  pass "sheet button c: the text typed after the click is saved in 03.txt"
+else
+  fail "sheet button c: 03.txt='$(cat "$data/03.txt" 2>/dev/null)' 01.txt='$(cat "$data/01.txt" 2>/dev/null)'"
+fi
+
+setting() { # value line below the key line "|°$1°|"
+  awk -v k="|°$1°|" '{ sub(/\r$/, "") } found { print; exit } $0 == k { found = 1 }' "$data/kladdo.ini" 2>/dev/null
+}
+stored_left=$(setting form1.left)
+stored_top=$(setting form1.top)
+if [ "$first_status" != 0 ]; then
+  fail "position: closed by the window manager, Kladdo ended with status $first_status"
+elif [ -z "$moved_position" ]; then
+  fail "position: xdotool windowmove did not move the window from $start_position"
+elif ! start_kladdo; then
+  fail "position: Kladdo showed no window after the restart"
+else
+  back_at=
+  wait_until 10 position_is "$kladdo_window" "$moved_position" || back_at=$(client_position "$kladdo_window")
+  close_kladdo
+  if [ -n "$back_at" ]; then
+    fail "position: after a restart the window is at $back_at, before it was at $moved_position (stored left '$stored_left', top '$stored_top')"
+  elif [ "$kladdo_status" != 0 ]; then
+    fail "position: after the restart Kladdo ended with status $kladdo_status"
+  else
+    pass "position: after a restart the window is back at $moved_position (stored left $stored_left, top $stored_top)"
+  fi
+fi
+
+if [ "$failed" -ne 0 ]; then
+  echo "--- Kladdo's output ---"
+  cat "$tmp/kladdo.log"
+fi
+echo "x11: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

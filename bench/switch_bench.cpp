@@ -13,6 +13,7 @@
 #include "app/MainWindow.h"
 #include "platform/TextEditor.h"
 #include "sheets/LineFile.h"
+#include "sheets/RecoveryFiles.h"
 
 namespace {
 
@@ -72,6 +73,16 @@ void BM_Load20MBSheet(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Load20MBSheet)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The write that follows a pause in typing: the current sheet (1 MB) into its
+// recovery file, renamed into place and the folder synced.
+void BM_RecoveryWrite(benchmark::State& state) {
+  QTemporaryDir dir;
+  kladdo::RecoveryFiles recovery(kladdo::DataFolder(dir.path().toStdString(), "kladdo.ini"), "bench");
+  const kladdo::Lines lines = kladdo::SplitLines(Sheet(1000000, 'r'));
+  for (auto _ : state) recovery.Write(1, lines);
+}
+BENCHMARK(BM_RecoveryWrite)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 

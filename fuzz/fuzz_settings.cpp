@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string path = Folder() + "/kladdo.ini";
   WriteBytes(path, file);
-  const kladdo::SettingsFile settings([&path] { return path; });
+  kladdo::SettingsFile settings([&path] { return path; });
 
   // Reading: the line below the first key line, every line compared.
   const std::vector<std::string> before = fuzz::SplitAtLineEnds(file);

@@ -163,16 +163,12 @@ std::vector<std::string> WriteFilesAtomic(const std::vector<std::pair<std::strin
   std::vector<PendingWrite> writes(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) Prepare(files[i].first, files[i].second, writes[i]);
 
-  // One flush per file system for the whole batch: far cheaper than one per
-  // file, and the data is on disk before any rename makes it the real file.
-  std::vector<dev_t> synced;
+  // Every file's data is on disk before any rename makes it the real file.
+  // Each file is flushed by itself: a whole-disk flush would also wait for
+  // whatever else is being written on this machine.
   for (auto& w : writes) {
-    if (!w.error.empty() || w.fd < 0) continue;
-    struct stat st {};
-    if (::fstat(w.fd, &st) != 0) continue;
-    if (std::find(synced.begin(), synced.end(), st.st_dev) != synced.end()) continue;
-    if (::syncfs(w.fd) != 0) ::fdatasync(w.fd);
-    synced.push_back(st.st_dev);
+    if (w.error.empty() && w.fd >= 0 && ::fdatasync(w.fd) != 0)
+      w.error = "Die Datei \"" + w.target + "\" konnte nicht gespeichert werden: " + SystemError(errno);
   }
 
   std::vector<std::string> errors(files.size());

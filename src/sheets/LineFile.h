@@ -33,7 +33,7 @@ std::string WriteFileAtomic(const std::string& path, std::string_view data);
 
 std::string SaveLines(const std::string& path, const Lines& lines);
 
-// Several files at once, each as above; the disk is flushed once for all.
+// Several files at once, each as above; nothing is replaced before all are written.
 // Returns one error text per file, empty where it worked.
 std::vector<std::string> WriteFilesAtomic(const std::vector<std::pair<std::string, std::string_view>>& files);
 

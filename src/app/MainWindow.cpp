@@ -154,7 +154,10 @@ std::vector<SheetStore::SaveFailure> MainWindow::SaveSheetsQuietly() {
   const auto failures = store_.SaveAll(SynEdit1->GetLines());
   ApplyHints();
   // The recovery copy goes only once the sheets are safely on disk.
-  if (failures.empty()) recovery_.RemoveOwn();
+  if (failures.empty()) {
+    recovery_.RemoveOwn();
+    SynEdit1->MarkSaved();
+  }
   return failures;
 }
 

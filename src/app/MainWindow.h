@@ -133,7 +133,6 @@ class MainWindow : public QWidget {
   void ShowEmptySheet(int sheet);
   void OpenWebPage(const std::string& url);
   std::string DecimalSeparator() const;
-  void MarkSearchText(const std::string& text);
   std::string ManualUrl() const;
 
   Environment env_;

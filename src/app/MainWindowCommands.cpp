@@ -159,10 +159,8 @@ void MainWindow::Bbr2Click() {
   const std::string preset = settings_.ReadSetting(kKeySearchText);
   const auto text = dialogs_->Input(kSearchTitle, kSearchPrompt, preset);
   if (text) settings_.WriteSetting(kKeySearchText, *text);
-  MarkSearchText(text ? *text : std::string());
+  SynEdit1->HighlightAll(text ? *text : std::string());
 }
-
-void MainWindow::MarkSearchText(const std::string& text) { (void)text; }
 
 void MainWindow::MI_groesser2Click() { SynEdit1->SetFontSize(SynEdit1->FontSize() + 1); }
 

@@ -16,6 +16,8 @@ Bookmarks::Bookmarks(QsciScintillaBase& editor) : editor_(editor) {
     Sci(editor_, S::SCI_MARKERDEFINE, marker, S::SC_MARK_CHARACTER + '0' + n);
     Sci(editor_, S::SCI_MARKERSETFORE, marker, 0x000000);
     Sci(editor_, S::SCI_MARKERSETBACK, marker, 0x80FFFF);  // light yellow
+    // Without a visible margin Scintilla would colour the whole line.
+    Sci(editor_, S::SCI_MARKERSETALPHA, marker, S::SC_ALPHA_TRANSPARENT);
   }
 }
 

@@ -1,7 +1,6 @@
 #include "platform/CaselessPattern.h"
 
 #include <QChar>
-
 #include <array>
 
 namespace kladdo {

@@ -22,11 +22,13 @@ void RemoveMarker(const QsciScintillaBase& editor, long line, int marker) {
 }  // namespace
 
 ChangeBar::ChangeBar(QsciScintillaBase& editor, EditWatcher& watcher) : QObject(&editor), editor_(editor) {
-  for (const auto& [marker, colour] : {std::pair{editor::kChangedMarker, kChangedColour},
-                                       std::pair{editor::kSavedMarker, kSavedColour}}) {
+  for (const auto& [marker, colour] :
+       {std::pair{editor::kChangedMarker, kChangedColour}, std::pair{editor::kSavedMarker, kSavedColour}}) {
     Sci(editor_, S::SCI_MARKERDEFINE, marker, S::SC_MARK_FULLRECT);
     Sci(editor_, S::SCI_MARKERSETBACK, marker, colour);
     Sci(editor_, S::SCI_MARKERSETFORE, marker, colour);
+    // Without a visible margin Scintilla would colour the whole line.
+    Sci(editor_, S::SCI_MARKERSETALPHA, marker, S::SC_ALPHA_TRANSPARENT);
   }
   connect(&watcher, &EditWatcher::linesEdited, this, &ChangeBar::OnLinesEdited);
 }

@@ -3,7 +3,6 @@
 #include <Qsci/qsciscintillabase.h>
 
 #include <QPalette>
-
 #include <algorithm>
 #include <array>
 #include <string>
@@ -18,9 +17,7 @@ using S = QsciScintillaBase;
 
 namespace {
 
-unsigned long Bgr(const QColor& c) {
-  return static_cast<unsigned long>(c.red() | (c.green() << 8) | (c.blue() << 16));
-}
+unsigned long Bgr(const QColor& c) { return static_cast<unsigned long>(c.red() | (c.green() << 8) | (c.blue() << 16)); }
 
 int Digits(long lines) {
   int digits = 1;
@@ -46,7 +43,8 @@ Gutter::Gutter(QsciScintillaBase& editor, EditWatcher& watcher) : QObject(&edito
   Sci(editor_, S::SCI_SETMARGINTYPEN, kFoldMargin, S::SC_MARGIN_SYMBOL);
   Sci(editor_, S::SCI_SETMARGINMASKN, kFoldMargin, static_cast<long>(S::SC_MASK_FOLDERS));
   Sci(editor_, S::SCI_SETMARGINSENSITIVEN, kFoldMargin, 1);
-  Sci(editor_, S::SCI_SETAUTOMATICFOLD, S::SC_AUTOMATICFOLD_SHOW | S::SC_AUTOMATICFOLD_CLICK | S::SC_AUTOMATICFOLD_CHANGE);
+  Sci(editor_, S::SCI_SETAUTOMATICFOLD,
+      S::SC_AUTOMATICFOLD_SHOW | S::SC_AUTOMATICFOLD_CLICK | S::SC_AUTOMATICFOLD_CHANGE);
   const std::array<std::pair<int, int>, 7> folders{{
       {S::SC_MARKNUM_FOLDEROPEN, S::SC_MARK_BOXMINUS},
       {S::SC_MARKNUM_FOLDER, S::SC_MARK_BOXPLUS},

@@ -3,7 +3,6 @@
 // ignoring letter case, and keeps the marks right while the text is edited:
 // an edit re-marks only the lines it touched.
 #include <QObject>
-
 #include <string>
 #include <string_view>
 

@@ -1,8 +1,26 @@
 #include "platform/TextEditor.h"
 
 #include <QFont>
+#include <QKeyEvent>
+
+#include "platform/Bookmarks.h"
+#include "platform/ChangeBar.h"
+#include "platform/EditWatcher.h"
+#include "platform/EditorAccessibility.h"
+#include "platform/EditorCommands.h"
+#include "platform/EditorKeyMap.h"
+#include "platform/EditorMarkers.h"
+#include "platform/Gutter.h"
+#include "platform/HighlightAll.h"
 
 namespace kladdo {
+
+namespace {
+
+constexpr unsigned kSearchMarkColour = 0x00FFFF;  // yellow (BGR)
+constexpr unsigned kWordMarkColour = 0xFFC080;    // light blue (BGR)
+
+}  // namespace
 
 TextEditor::TextEditor(QWidget* parent) : QsciScintilla(parent) {
   setUtf8(true);
@@ -11,8 +29,37 @@ TextEditor::TextEditor(QWidget* parent) : QsciScintilla(parent) {
   setAutoIndent(false);
   setBraceMatching(NoBraceMatch);
   SendScintilla(SCI_SETFONTQUALITY, SC_EFF_QUALITY_NON_ANTIALIASED);
+  // A column selection may reach past the end of short lines.
+  SendScintilla(SCI_SETVIRTUALSPACEOPTIONS, static_cast<unsigned long>(SCVS_RECTANGULARSELECTION));
+
+  watcher_ = new EditWatcher(*this);
+  accessibility_ = std::make_unique<EditorAccessibility>(*this, *watcher_);
+  gutter_ = new Gutter(*this, *watcher_);
+  changeBar_ = new ChangeBar(*this, *watcher_);
+  searchMarks_ = new kladdo::HighlightAll(*this, *watcher_, editor::kHighlightAllIndicator, kSearchMarkColour, false);
+  wordMarks_ = new kladdo::HighlightAll(*this, *watcher_, editor::kWordHighlightIndicator, kWordMarkColour, true);
+  bookmarks_ = std::make_unique<Bookmarks>(*this);
+  commands_ = std::make_unique<EditorCommands>(*this, *wordMarks_);
+  keyMap_ = std::make_unique<EditorKeyMap>(*this, *commands_, *bookmarks_);
+  connect(watcher_, &EditWatcher::linesEdited, this, &TextEditor::OnLinesEdited);
   ApplyFont();
-  SetGutterVisible(false);
+}
+
+TextEditor::~TextEditor() = default;
+
+void TextEditor::OnLinesEdited() {
+  // Scintilla reports completed edits only while a screen reader listens, and
+  // with them QScintilla's own signals; otherwise they come from here.
+  const long lines = SendScintilla(SCI_GETLINECOUNT);
+  if (watcher_->completedChangeReports()) {
+    lineCount_ = lines;
+    return;
+  }
+  emit textChanged();
+  if (lines != lineCount_) {
+    lineCount_ = lines;
+    emit linesChanged();
+  }
 }
 
 void TextEditor::ApplyFont() {
@@ -23,6 +70,7 @@ void TextEditor::ApplyFont() {
   // Scintilla cannot draw a size below one point; the remembered value stays.
   font.setPointSize(fontSize_ > 0 ? fontSize_ : 1);
   setFont(font);
+  gutter_->ApplyStyle();
 }
 
 void TextEditor::SetFontSize(int points) {
@@ -30,13 +78,22 @@ void TextEditor::SetFontSize(int points) {
   ApplyFont();
 }
 
-void TextEditor::SetGutterVisible(bool visible) {
-  gutterVisible_ = visible;
-  for (int m = 0; m < 5; ++m) setMarginWidth(m, 0);
-  if (visible) {
-    setMarginLineNumbers(1, true);
-    setMarginWidth(1, QStringLiteral("00"));
-  }
+bool TextEditor::GutterVisible() const { return gutter_->visible(); }
+
+void TextEditor::SetGutterVisible(bool visible) { gutter_->SetVisible(visible); }
+
+void TextEditor::HighlightAll(std::string_view text) { searchMarks_->Mark(text); }
+
+const std::string& TextEditor::HighlightedText() const { return searchMarks_->text(); }
+
+void TextEditor::MarkSaved() {
+  watcher_->Flush();
+  changeBar_->MarkSaved();
+}
+
+void TextEditor::ResetChangeBar() {
+  watcher_->Flush();
+  changeBar_->Reset();
 }
 
 std::string TextEditor::Text() const {
@@ -47,13 +104,19 @@ std::string TextEditor::Text() const {
 }
 
 void TextEditor::SetText(std::string_view text) {
+  watcher_->Flush();
+  changeBar_->SetPaused(true);
   SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
   SendScintilla(SCI_CLEARALL);
-  if (!text.empty())
-    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
+  if (!text.empty()) SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
   SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
   SendScintilla(SCI_EMPTYUNDOBUFFER);
   SendScintilla(SCI_GOTOPOS, 0UL);
+  watcher_->Flush();
+  changeBar_->SetPaused(false);
+  // Bookmarks and changes belonged to the text that was there before.
+  changeBar_->Reset();
+  bookmarks_->Clear();
 }
 
 Lines TextEditor::GetLines() const { return SplitEditorLines(Text()); }
@@ -102,6 +165,8 @@ void TextEditor::SetCaret(int line, int column) {
     SendScintilla(SCI_SETSELECTIONNCARETVIRTUALSPACE, 0UL, target - reached);
     SendScintilla(SCI_SETSELECTIONNANCHORVIRTUALSPACE, 0UL, target - reached);
   }
+  // Up and Down go on from this column.
+  SendScintilla(SCI_CHOOSECARETX);
   SendScintilla(SCI_SCROLLCARET);
 }
 
@@ -109,9 +174,39 @@ void TextEditor::ReplaceSelectionBytes(std::string_view text) {
   SendScintilla(SCI_BEGINUNDOACTION);
   SendScintilla(SCI_REPLACESEL, static_cast<uintptr_t>(0), std::string(text).c_str());
   SendScintilla(SCI_ENDUNDOACTION);
+  watcher_->Flush();
+}
+
+bool TextEditor::event(QEvent* e) {
+  // Keys of the table are the editor's, before any short cut of the window.
+  if (e->type() == QEvent::ShortcutOverride && keyMap_->Find(*static_cast<QKeyEvent*>(e))) {
+    e->accept();
+    return true;
+  }
+  return QsciScintilla::event(e);
+}
+
+void TextEditor::keyPressEvent(QKeyEvent* e) {
+  if (const EditorKeyMap::Binding* binding = keyMap_->Find(*e)) {
+    binding->action();
+    e->accept();
+  } else if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+    // Not in the table: neither a command nor text.
+    e->ignore();
+  } else {
+    QsciScintilla::keyPressEvent(e);
+  }
+  watcher_->Flush();
+}
+
+void TextEditor::inputMethodEvent(QInputMethodEvent* e) {
+  QsciScintilla::inputMethodEvent(e);
+  watcher_->Flush();
 }
 
 void TextEditor::paintEvent(QPaintEvent* e) {
+  // Marks of an edit made outside a key press are drawn with it.
+  watcher_->Flush();
   QsciScintilla::paintEvent(e);
   emit painted();
 }

@@ -4,6 +4,7 @@
 // come back unchanged.
 #include <Qsci/qsciscintilla.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -11,12 +12,22 @@
 
 namespace kladdo {
 
+class Bookmarks;
+class ChangeBar;
+class EditWatcher;
+class EditorAccessibility;
+class EditorCommands;
+class EditorKeyMap;
+class Gutter;
+class HighlightAll;
+
 class TextEditor : public QsciScintilla {
   Q_OBJECT
  public:
   static constexpr int kDesignedFontSize = 13;  // 17 pixels at 96 dpi
 
   explicit TextEditor(QWidget* parent = nullptr);
+  ~TextEditor() override;
 
   std::string Text() const;
   // Replaces the whole text; the undo history starts anew.
@@ -24,12 +35,12 @@ class TextEditor : public QsciScintilla {
 
   Lines GetLines() const;
   void SetLines(const Lines& lines);
-  int LineCount() const;  // 0 for an empty editor
+  int LineCount() const;              // 0 for an empty editor
   std::string Line(int index) const;  // from 0, without its line end
 
-  int CaretLine() const;          // from 1
-  int CaretColumn() const;        // display column from 1, tabs expanded
-  int CaretByteInLine() const;    // byte offset in the caret's line, from 0
+  int CaretLine() const;                // from 1
+  int CaretColumn() const;              // display column from 1, tabs expanded
+  int CaretByteInLine() const;          // byte offset in the caret's line, from 0
   void SetCaret(int line, int column);  // both from 1; column is a display column
 
   // Replaces the selection (or inserts at the caret) as one undo step.
@@ -38,20 +49,52 @@ class TextEditor : public QsciScintilla {
   int FontSize() const { return fontSize_; }
   void SetFontSize(int points);
 
-  bool GutterVisible() const { return gutterVisible_; }
+  bool GutterVisible() const;
   void SetGutterVisible(bool visible);
+
+  // Marks every occurrence of text in the whole editor, ignoring letter case,
+  // literally; the marks follow while the text is edited. The empty text
+  // removes all marks.
+  void HighlightAll(std::string_view text);
+  const std::string& HighlightedText() const;
+  // The lines changed since the sheet came into the editor turn from yellow
+  // to green in the change bar (after a save of all sheets).
+  void MarkSaved();
+  // A sheet came newly into the editor: no line counts as changed (SetText
+  // does this itself).
+  void ResetChangeBar();
+
+  // The attached features, for their own commands and for tests.
+  Bookmarks& bookmarks() { return *bookmarks_; }
+  ChangeBar& changeBar() { return *changeBar_; }
+  EditorCommands& commands() { return *commands_; }
+  const EditorKeyMap& keyMap() const { return *keyMap_; }
+  Gutter& gutter() { return *gutter_; }
 
  signals:
   void painted();
 
  protected:
+  bool event(QEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void inputMethodEvent(QInputMethodEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
 
  private:
   void ApplyFont();
+  void OnLinesEdited();
 
   int fontSize_ = kDesignedFontSize;
-  bool gutterVisible_ = false;
+  long lineCount_ = 1;
+  EditWatcher* watcher_ = nullptr;
+  Gutter* gutter_ = nullptr;
+  ChangeBar* changeBar_ = nullptr;
+  kladdo::HighlightAll* searchMarks_ = nullptr;
+  kladdo::HighlightAll* wordMarks_ = nullptr;
+  std::unique_ptr<Bookmarks> bookmarks_;
+  std::unique_ptr<EditorCommands> commands_;
+  std::unique_ptr<EditorKeyMap> keyMap_;
+  std::unique_ptr<EditorAccessibility> accessibility_;
 };
 
 }  // namespace kladdo

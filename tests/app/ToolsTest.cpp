@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "AppFixture.h"
+#include "platform/EditorMarkers.h"
 #include "platform/TextEditor.h"
 #include "tools/HelpTexts.h"
 
@@ -13,6 +14,35 @@ namespace kladdo::testing {
 namespace {
 
 using ToolsTest = AppFixture;
+
+// Byte offsets where a highlight-all mark starts.
+std::vector<long> MarkStarts(TextEditor& editor) {
+  std::vector<long> starts;
+  const long length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+  for (long pos = 0; pos < length; ++pos) {
+    const bool on = editor.SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT,
+                                         static_cast<unsigned long>(editor::kHighlightAllIndicator), pos) != 0;
+    const bool before = pos > 0 && editor.SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT,
+                                                        static_cast<unsigned long>(editor::kHighlightAllIndicator),
+                                                        pos - 1) != 0;
+    if (on && !before) starts.push_back(pos);
+  }
+  return starts;
+}
+
+TEST_F(ToolsTest, SearchMarksEveryHitIgnoringCaseAndCancelRemovesThem) {
+  MainWindow& w = Start();
+  w.editor()->SetText("Äpfel und äpfel, ÄPFELKUCHEN; a.b a*b");
+  dialogs_->inputAnswers.push_back(std::string("äpfel"));
+  Trigger("MI_suchen");
+  EXPECT_EQ(MarkStarts(*w.editor()), (std::vector<long>{0, 11, 19}));
+  dialogs_->inputAnswers.push_back(std::string("."));
+  Trigger("MI_suchen");
+  EXPECT_EQ(MarkStarts(*w.editor()), (std::vector<long>{34})) << "a dot means a dot";
+  dialogs_->inputAnswers.push_back(std::nullopt);
+  Trigger("MI_suchen");
+  EXPECT_TRUE(MarkStarts(*w.editor()).empty());
+}
 
 TEST_F(ToolsTest, WrappingGoesThroughTheScratchFileAndCanBeUndone) {
   MainWindow& w = Start();

@@ -1,0 +1,171 @@
+// The editor with big sheets, on the real widget (offscreen): a keystroke and
+// a scrolled line at the end of a 50 MB sheet, highlight-all on a 10 MB sheet
+// and typing while its marks are active. Each step includes the repaint.
+//
+//   cmake -S . -B build-rel -DCMAKE_BUILD_TYPE=Release -DKLADDO_BUILD_BENCH=ON
+//   cmake --build build-rel --target editor_bench && build-rel/bench/editor_bench
+#include <benchmark/benchmark.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QTest>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/TextEditor.h"
+
+namespace {
+
+using S = QsciScintillaBase;
+
+// Lines of a note pad: words, numbers, umlauts.
+std::string Sheet(std::size_t bytes) {
+  static const char* const kLines[] = {
+      "Einkaufen: Äpfel, Birnen, Brot und Käse für das Wochenende",
+      "12.03. Geburtstag von Jürgen, Geschenk besorgen 25,90 EUR",
+      "Termin beim Zahnarzt am Dienstag um 9:30 Uhr, Karte mitnehmen",
+      "Rechnung Nr. 4711 über 1.234,56 EUR bis Monatsende überweisen",
+      "",
+  };
+  std::string text;
+  text.reserve(bytes + 100);
+  for (std::size_t i = 0; text.size() < bytes; ++i) {
+    text += kLines[i % 5];
+    text += '\n';
+  }
+  return text;
+}
+
+class Editor {
+ public:
+  explicit Editor(std::size_t bytes) {
+    editor_ = std::make_unique<kladdo::TextEditor>();
+    editor_->resize(876, 567);
+    editor_->SetText(Sheet(bytes));
+    editor_->show();
+    if (!QTest::qWaitForWindowExposed(editor_.get())) std::abort();
+    editor_->activateWindow();
+    editor_->setFocus();
+    editor_->SendScintilla(S::SCI_DOCUMENTEND);
+    QApplication::processEvents();
+  }
+  kladdo::TextEditor& operator*() { return *editor_; }
+  kladdo::TextEditor* get() { return editor_.get(); }
+
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
+    QTest::sendKeyEvent(QTest::Press, editor_.get(), key, text, modifiers);
+    QTest::sendKeyEvent(QTest::Release, editor_.get(), key, text, modifiers);
+    editor_->viewport()->repaint();
+  }
+
+ private:
+  std::unique_ptr<kladdo::TextEditor> editor_;
+};
+
+Editor& Big() {
+  static Editor editor(50'000'000);
+  return editor;
+}
+
+Editor& Medium() {
+  static Editor editor(10'000'000);
+  return editor;
+}
+
+// Typing a letter and taking it back, at the end of 50 MB: two keystrokes.
+void BM_KeystrokeAtEnd50MB(benchmark::State& state) {
+  Editor& e = Big();
+  (*e).HighlightAll({});
+  for (auto _ : state) {
+    e.Key(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    e.Key(Qt::Key_Backspace);
+  }
+  state.SetItemsProcessed(2 * state.iterations());
+}
+BENCHMARK(BM_KeystrokeAtEnd50MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Ctrl+Up and Ctrl+Down scroll by one line each, caret at the end of 50 MB.
+void BM_ScrolledLineAtEnd50MB(benchmark::State& state) {
+  Editor& e = Big();
+  for (auto _ : state) {
+    e.Key(Qt::Key_Up, Qt::ControlModifier);
+    e.Key(Qt::Key_Down, Qt::ControlModifier);
+  }
+  state.SetItemsProcessed(2 * state.iterations());
+}
+BENCHMARK(BM_ScrolledLineAtEnd50MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same keystrokes while a screen reader listens: QScintilla's own bridge.
+void BM_KeystrokeAtEnd50MBWithScreenReader(benchmark::State& state) {
+  Editor& e = Big();
+  QAccessible::setActive(true);
+  for (auto _ : state) {
+    e.Key(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    e.Key(Qt::Key_Backspace);
+  }
+  QAccessible::setActive(false);
+  state.SetItemsProcessed(2 * state.iterations());
+}
+BENCHMARK(BM_KeystrokeAtEnd50MBWithScreenReader)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Marking every occurrence in 10 MB (the removal is not timed).
+void BM_HighlightAll10MB(benchmark::State& state, const char* text) {
+  Editor& e = Medium();
+  for (auto _ : state) {
+    (*e).HighlightAll(text);
+    state.PauseTiming();
+    (*e).HighlightAll({});
+    state.ResumeTiming();
+  }
+}
+BENCHMARK_CAPTURE(BM_HighlightAll10MB, Geburtstag, "geburtstag")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_HighlightAll10MB, Umlaut, "ÜBER")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_HighlightAll10MB, OneLetter, "e")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Typing in the middle of 10 MB with the marks active.
+void BM_KeystrokeWithMarks10MB(benchmark::State& state) {
+  Editor& e = Medium();
+  (*e).HighlightAll("e");
+  const long middle = (*e).SendScintilla(S::SCI_POSITIONFROMLINE, (*e).SendScintilla(S::SCI_GETLINECOUNT) / 2);
+  (*e).SendScintilla(S::SCI_GOTOPOS, static_cast<unsigned long>(middle));
+  for (auto _ : state) {
+    e.Key(Qt::Key_E, Qt::NoModifier, QStringLiteral("e"));
+    e.Key(Qt::Key_Backspace);
+  }
+  (*e).HighlightAll({});
+  state.SetItemsProcessed(2 * state.iterations());
+}
+BENCHMARK(BM_KeystrokeWithMarks10MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Replacing the whole text as one edit, as the line tools do: every line
+// turns changed in the change bar.
+void BM_ReplaceWholeText10MB(benchmark::State& state) {
+  Editor& e = Medium();
+  const std::string text = Sheet(10'000'000);
+  for (auto _ : state) {
+    (*e).SendScintilla(S::SCI_SETTARGETRANGE, 0UL, (*e).SendScintilla(S::SCI_GETLENGTH));
+    (*e).SendScintilla(S::SCI_REPLACETARGET, static_cast<uintptr_t>(text.size()), text.data());
+    (*e).viewport()->repaint();
+  }
+}
+BENCHMARK(BM_ReplaceWholeText10MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Loading a 50 MB sheet into the editor.
+void BM_SetText50MB(benchmark::State& state) {
+  Editor& e = Big();
+  const std::string text = Sheet(50'000'000);
+  for (auto _ : state) (*e).SetText(text);
+}
+BENCHMARK(BM_SetText50MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

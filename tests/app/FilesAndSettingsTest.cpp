@@ -3,12 +3,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QTest>
 
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include "AppFixture.h"
+#include "platform/EditorMarkers.h"
 #include "platform/TextEditor.h"
 #include "settings/SettingsFile.h"
 
@@ -104,6 +106,17 @@ TEST_F(FilesAndSettingsTest, SaveAsWritesTheFileSavesTheSheetsAndRemembersThePat
   dialogs_->saveAnswers.push_back(std::nullopt);
   Trigger("MI_speichernals");
   EXPECT_EQ(dialogs_->savePresets.back(), target) << "remembered across a restart";
+}
+
+TEST_F(FilesAndSettingsTest, SavingAllSheetsTurnsTheChangeBarGreen) {
+  MainWindow& w = Start();
+  Type("neu");
+  const auto markers = [&] { return w.editor()->SendScintilla(QsciScintillaBase::SCI_MARKERGET, 0UL); };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return (markers() & (1 << editor::kChangedMarker)) != 0; }, 2000));
+  dialogs_->saveAnswers.push_back(Dir() + "/x.txt");
+  Trigger("MI_speichernals");
+  EXPECT_NE(markers() & (1 << editor::kSavedMarker), 0);
+  EXPECT_EQ(markers() & (1 << editor::kChangedMarker), 0);
 }
 
 TEST_F(FilesAndSettingsTest, CommandLineFileIsShownBackedUpAndWrittenByEverySaveAs) {

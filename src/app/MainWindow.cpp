@@ -142,7 +142,7 @@ bool MainWindow::FormClose() {
     std::string text = "Beim Speichern ist ein Fehler aufgetreten:\n";
     for (const auto& f : failures) text += f.reason + "\n";
     text += "\nTrotzdem beenden? Was nicht gespeichert werden konnte, geht dann verloren.";
-    if (!dialogs_->Question("Achtung!", text)) return false;
+    if (!dialogs_->Question("Achtung!", text, false)) return false;
   }
   StoreRememberedValues();
   return true;
@@ -157,6 +157,9 @@ std::vector<SheetStore::SaveFailure> MainWindow::SaveSheetsQuietly() {
   if (failures.empty()) {
     recovery_.RemoveOwn();
     SynEdit1->MarkSaved();
+  } else {
+    // What could not be saved stays on disk at least as a recovery copy.
+    for (const auto& f : failures) recovery_.Write(f.sheet, store_.buffer(f.sheet));
   }
   return failures;
 }
@@ -198,7 +201,7 @@ void MainWindow::OfferRecovery() {
       continue;
     }
     const Lines& before = left.sheet == store_.current() ? SynEdit1->GetLines() : store_.buffer(left.sheet);
-    if (!IsBlank(before) && before != recovered) SaveLines(store_.folder().SheetFilePath(kBackupName), before);
+    if (!IsBlank(before) && before != recovered && !KeepBackupOrSay(before)) continue;
     if (left.sheet == store_.current())
       SynEdit1->SetLines(recovered);
     else

@@ -128,6 +128,8 @@ class MainWindow : public QWidget {
   void RestoreRememberedValues();
   void StoreRememberedValues();
 
+  // Keeps text in the backup file; tells the user and returns false when it cannot.
+  bool KeepBackupOrSay(const Lines& lines);
   // Free sheet for a sample: true means stop.
   bool PrepareFreeSheet();
   void ShowEmptySheet(int sheet);

@@ -41,12 +41,13 @@ bool MainWindow::PrepareFreeSheet() {
   if (SynEdit1->LineCount() > 1 &&
       !dialogs_->Question("Achtung!", "Datei wird überschieben! Trotzdem ausführen?"))
     return true;
-  const std::string error = SaveLines(store_.folder().SheetFilePath(kBackupName), SynEdit1->GetLines());
-  if (!error.empty()) {
-    // Without a copy the sample would destroy the text: stop instead.
-    dialogs_->Message("Konnte Datei nicht sichern.");
-    return true;
-  }
+  // Without a copy the sample would destroy the text: stop instead.
+  return !KeepBackupOrSay(SynEdit1->GetLines());
+}
+
+bool MainWindow::KeepBackupOrSay(const Lines& lines) {
+  if (KeepBackup(store_.folder(), lines).empty()) return true;
+  dialogs_->Message("Konnte Datei nicht sichern.");
   return false;
 }
 
@@ -69,7 +70,7 @@ void MainWindow::MenuItem3Click() {
   // The text shown now goes into the backup in exchange, so bringing the
   // backup back never loses what the editor held.
   const Lines shown = SynEdit1->GetLines();
-  if (!IsBlank(shown) && shown != backup) SaveLines(backupPath, shown);
+  if (!IsBlank(shown) && shown != backup && !KeepBackupOrSay(shown)) return;
   SynEdit1->SetLines(backup);
 }
 

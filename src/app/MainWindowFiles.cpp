@@ -21,6 +21,8 @@ void MainWindow::RestoreRememberedValues() {
 }
 
 void MainWindow::StoreRememberedValues() {
+  // Before the first paint nothing was read yet: storing would wipe it.
+  if (firstPaint_) return;
   settings_.WriteIntSetting(kKeyFontSize, SynEdit1->FontSize());
   settings_.WriteIntSetting(kKeyTop, y());
   settings_.WriteIntSetting(kKeyLeft, x());
@@ -56,9 +58,14 @@ void MainWindow::LoadCommandLineFile() {
     return;
   }
   // Sheet "a" is replaced at the next save: keep its text where
-  // "Versehentlich überschriebene Datei wieder zeigen" finds it.
+  // "Versehentlich überschriebene Datei wieder zeigen" finds it. When it is
+  // the file's text already (a second start with the same file), the backup
+  // keeps what it holds.
   const Lines sheetA = SynEdit1->GetLines();
-  if (!IsBlank(sheetA)) SaveLines(store_.folder().SheetFilePath(kBackupName), sheetA);
+  if (!IsBlank(sheetA) && sheetA != SplitLines(data) && !KeepBackupOrSay(sheetA)) {
+    commandLineFile_.clear();
+    return;
+  }
   SynEdit1->SetText(FileTextToEditorText(data));
 }
 

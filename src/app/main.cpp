@@ -10,6 +10,7 @@
 #include "app/ShutdownSignals.h"
 #include "app/SingleInstance.h"
 #include "platform/TextEditor.h"
+#include "sheets/DataFolder.h"
 
 int main(int argc, char** argv) {
   if (const std::string platform = kladdo::ForcedPlatform(std::getenv); !platform.empty())
@@ -18,18 +19,26 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("kladdo"));
   QApplication::setApplicationDisplayName(QStringLiteral("Kladdo"));
   kladdo::ShutdownSignals shutdownSignals;
-  kladdo::MainWindow window(kladdo::Environment::FromSystem(argc, argv));
+  kladdo::Environment env = kladdo::Environment::FromSystem(argc, argv);
 
-  // A second copy on the same data folder would overwrite the first's sheets.
-  kladdo::SingleInstance instance(window.sheets().folder().folder());
+  // A second copy on the same data folder would overwrite the first's sheets:
+  // it ends before it has loaded anything.
+  const std::string folder = kladdo::DataFolder::Choose(env.executablePath, env.dataHome).folder();
+  kladdo::SingleInstance instance(folder);
   if (!instance.Acquire()) {
-    if (!instance.ActivateRunning())
+    const bool raised = instance.ActivateRunning();
+    if (!raised || !env.arguments.empty())
       QMessageBox::warning(nullptr, QStringLiteral("Kladdo"),
-                           QStringLiteral("Kladdo läuft bereits mit dem Datenordner\n%1\n\n"
+                           QStringLiteral("Kladdo läuft bereits mit dem Datenordner\n%1\n\n%2"
                                           "Bitte verwenden Sie das geöffnete Fenster.")
-                               .arg(QString::fromStdString(window.sheets().folder().folder())));
+                               .arg(QString::fromStdString(folder),
+                                    env.arguments.empty()
+                                        ? QString()
+                                        : QStringLiteral("Die Datei \"%1\" wurde nicht geöffnet.\n")
+                                              .arg(QString::fromStdString(env.arguments.front()))));
     return 0;
   }
+  kladdo::MainWindow window(std::move(env));
   QObject::connect(&instance, &kladdo::SingleInstance::activationRequested, &window, [&window] {
     window.showNormal();
     window.raise();

@@ -16,8 +16,9 @@ class Dialogs {
   // A box with an OK button. `Report` shows the text in a fixed-pitch font and
   // scrolls when it is long.
   virtual void Message(const std::string& text, Style style = Style::Plain) = 0;
-  // A question with the warning symbol and the buttons Yes (default) and No.
-  virtual bool Question(const std::string& title, const std::string& text) = 0;
+  // A question with the warning symbol and the buttons Yes and No; Enter
+  // answers with the default.
+  virtual bool Question(const std::string& title, const std::string& text, bool defaultYes = true) = 0;
   // An input box; empty when the user cancels.
   virtual std::optional<std::string> Input(const std::string& title, const std::string& prompt,
                                            const std::string& preset) = 0;

@@ -82,9 +82,9 @@ void QtDialogs::Message(const std::string& text, Style style) {
   }
 }
 
-bool QtDialogs::Question(const std::string& title, const std::string& text) {
+bool QtDialogs::Question(const std::string& title, const std::string& text, bool defaultYes) {
   return QMessageBox::warning(parent_, Q(title), Q(NormalizeLineEnds(text)), QMessageBox::Yes | QMessageBox::No,
-                              QMessageBox::Yes) != QMessageBox::No;
+                              defaultYes ? QMessageBox::Yes : QMessageBox::No) == QMessageBox::Yes;
 }
 
 std::optional<std::string> QtDialogs::Input(const std::string& title, const std::string& prompt,

@@ -10,7 +10,7 @@ class QtDialogs : public Dialogs {
   explicit QtDialogs(QWidget* parent) : parent_(parent) {}
 
   void Message(const std::string& text, Style style) override;
-  bool Question(const std::string& title, const std::string& text) override;
+  bool Question(const std::string& title, const std::string& text, bool defaultYes) override;
   std::optional<std::string> Input(const std::string& title, const std::string& prompt,
                                    const std::string& preset) override;
   std::optional<std::string> OpenFileName(const std::string& preset) override;

@@ -49,7 +49,6 @@ DataFolder DataFolder::Choose(const std::string& executablePath, const std::stri
   const std::string exeDir = exe.absolutePath().toStdString();
   const std::string portable = exeDir + "/" + kFolderName;
   // A system-wide install never writes beside itself, even as root.
-  if (FolderIsWritable(portable)) return DataFolder(portable, settingsName, false);
   if (!IsSystemProgramFolder(exeDir)) {
     QDir().mkpath(QString::fromStdString(portable));
     if (FolderIsWritable(portable)) return DataFolder(portable, settingsName, false);

@@ -11,4 +11,7 @@ int FindFreeSheet(const SheetStore& store, const Lines& editorLines);
 // The backup file that keeps the text a sample replaced.
 inline constexpr const char* kBackupName = "99";
 
+// Writes the backup; returns the error text or "".
+std::string KeepBackup(const DataFolder& folder, const Lines& lines);
+
 }  // namespace kladdo

@@ -95,37 +95,69 @@ mode_t NewFileMode() {
   return mode;
 }
 
-std::string SystemError(int err) { return QtError(qt_error_string(err)); }
+// The system's reason in German where users meet it most often.
+std::string SystemError(int err) {
+  switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+      return "Kein Platz mehr auf dem Datenträger.";
+    case EACCES:
+    case EPERM:
+      return "Keine Berechtigung.";
+    case EROFS:
+      return "Der Datenträger ist schreibgeschützt.";
+    case ENOENT:
+      return "Der Ordner fehlt.";
+    case EISDIR:
+      return "Dort liegt ein Ordner.";
+    default:
+      return QtError(qt_error_string(err));
+  }
+}
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
 
 struct PendingWrite {
-  std::string target;  // the file that is replaced (a link's target)
+  std::string path;    // as the caller named it, for messages
+  std::string target;  // the file that is replaced (a link's final target)
   std::string temp;
   int fd = -1;
   std::string error;
+
+  void Fail(const std::string& reason) {
+    error = "Die Datei \"" + path + "\" konnte nicht gespeichert werden: " + reason;
+  }
+  void Discard() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+    if (!temp.empty()) ::unlink(temp.c_str());
+    temp.clear();
+  }
 };
 
 // Writes the data into a new file beside the target; nothing is replaced yet.
 void Prepare(const std::string& path, std::string_view data, PendingWrite& w) {
-  const std::string failed = "Die Datei \"" + path + "\" konnte nicht gespeichert werden: ";
+  w.path = path;
   const QFileInfo info(QString::fromStdString(path));
-  if (info.isDir()) {
-    w.error = failed + "dort liegt ein Ordner.";
-    return;
+  w.target = path;
+  if (info.isSymLink()) {
+    // Follow the whole chain, so that every link stays a link.
+    const QString canonical = info.canonicalFilePath();
+    w.target = (canonical.isEmpty() ? info.symLinkTarget() : canonical).toStdString();
   }
-  w.target = info.isSymLink() ? info.symLinkTarget().toStdString() : path;
-  if (QFileInfo(QString::fromStdString(w.target)).isDir()) {
-    w.error = failed + "dort liegt ein Ordner.";
-    return;
-  }
-  const auto slash = w.target.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : w.target.substr(0, slash);
-  const std::string name = slash == std::string::npos ? w.target : w.target.substr(slash + 1);
-  w.temp = dir + "/." + name + ".neu-XXXXXX";
+  if (QFileInfo(QString::fromStdString(w.target)).isDir()) return w.Fail("Dort liegt ein Ordner.");
+  // A file its owner made read-only is left alone, as any editor would.
+  if (::access(w.target.c_str(), F_OK) == 0 && ::access(w.target.c_str(), W_OK) != 0)
+    return w.Fail("Die Datei ist schreibgeschützt.");
+  const std::string name = w.target.substr(w.target.rfind('/') + 1);
+  w.temp = FolderOf(w.target) + "/." + name + ".neu-XXXXXX";
   w.fd = ::mkstemp(w.temp.data());
   if (w.fd < 0) {
-    w.error = failed + SystemError(errno);
     w.temp.clear();
-    return;
+    return w.Fail(SystemError(errno));
   }
   struct stat old {};
   if (::stat(w.target.c_str(), &old) == 0) {
@@ -140,21 +172,11 @@ void Prepare(const std::string& path, std::string_view data, PendingWrite& w) {
   while (left > 0) {
     const ssize_t n = ::write(w.fd, p, left);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      w.error = failed + SystemError(n < 0 ? errno : ENOSPC);
-      return;
-    }
+    if (n <= 0) return w.Fail(SystemError(n < 0 ? errno : ENOSPC));
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  if (fault) w.error = failed + SystemError(ENOSPC);
-}
-
-void Discard(PendingWrite& w) {
-  if (w.fd >= 0) ::close(w.fd);
-  w.fd = -1;
-  if (!w.temp.empty()) ::unlink(w.temp.c_str());
-  w.temp.clear();
+  if (fault) w.Fail(SystemError(ENOSPC));
 }
 
 }  // namespace
@@ -166,27 +188,25 @@ std::vector<std::string> WriteFilesAtomic(const std::vector<std::pair<std::strin
   // Every file's data is on disk before any rename makes it the real file.
   // Each file is flushed by itself: a whole-disk flush would also wait for
   // whatever else is being written on this machine.
-  for (auto& w : writes) {
-    if (w.error.empty() && w.fd >= 0 && ::fdatasync(w.fd) != 0)
-      w.error = "Die Datei \"" + w.target + "\" konnte nicht gespeichert werden: " + SystemError(errno);
-  }
+  for (auto& w : writes)
+    if (w.error.empty() && w.fd >= 0 && ::fdatasync(w.fd) != 0) w.Fail(SystemError(errno));
 
   std::vector<std::string> errors(files.size());
   std::vector<std::string> folders;
   for (std::size_t i = 0; i < writes.size(); ++i) {
     PendingWrite& w = writes[i];
-    if (w.error.empty() && w.fd >= 0 && ::close(w.fd) != 0)
-      w.error = "Die Datei \"" + files[i].first + "\" konnte nicht gespeichert werden: " + SystemError(errno);
-    w.fd = -1;
-    if (w.error.empty() && ::rename(w.temp.c_str(), w.target.c_str()) != 0)
-      w.error = "Die Datei \"" + files[i].first + "\" konnte nicht gespeichert werden: " + SystemError(errno);
+    if (w.error.empty() && w.fd >= 0) {
+      const int fd = w.fd;
+      w.fd = -1;
+      if (::close(fd) != 0) w.Fail(SystemError(errno));
+    }
+    if (w.error.empty() && ::rename(w.temp.c_str(), w.target.c_str()) != 0) w.Fail(SystemError(errno));
     if (!w.error.empty()) {
-      Discard(w);
+      w.Discard();
       errors[i] = w.error;
       continue;
     }
-    const auto slash = w.target.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : w.target.substr(0, slash);
+    const std::string dir = FolderOf(w.target);
     if (std::find(folders.begin(), folders.end(), dir) == folders.end()) folders.push_back(dir);
   }
   for (const auto& dir : folders) SyncFolder(dir);

@@ -28,13 +28,7 @@ std::string RecoveryFiles::PathFor(int sheet) const {
 }
 
 std::string RecoveryFiles::Write(int sheet, const Lines& lines) {
-  const std::string path = PathFor(sheet);
-  const std::string error = WriteFileAtomic(path, JoinLines(lines));
-  if (!error.empty()) return error;
-  // Only the sheet in the editor has unsaved typing.
-  for (const std::string& other : Matching(true))
-    if (other != path) QFile::remove(QString::fromStdString(other));
-  return {};
+  return WriteFileAtomic(PathFor(sheet), JoinLines(lines));
 }
 
 void RecoveryFiles::RemoveOwn() {

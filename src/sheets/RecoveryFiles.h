@@ -19,7 +19,7 @@ class RecoveryFiles {
 
   RecoveryFiles(DataFolder folder, std::string runId);
 
-  // Keeps the current sheet's editor lines; returns the error text or "".
+  // Keeps a sheet's unsaved lines; returns the error text or "".
   std::string Write(int sheet, const Lines& lines);
   // Removes this run's files (after a save of all sheets worked).
   void RemoveOwn();

@@ -140,8 +140,12 @@ TEST_F(FilesAndSettingsTest, CommandLineFileIsShownBackedUpAndWrittenByEverySave
   Trigger("MI_speichernals");
   EXPECT_EQ(TakeMessages().size(), 2u);
 
+  ASSERT_TRUE(Close());
+  window_.reset();
+  Start({cli});  // sheet a now holds the file's text: the backup stays as it is
+  EXPECT_EQ(BackupFile(), "alter Inhalt von a\r\n");
   Trigger("MenuItem3");
-  EXPECT_EQ(w.editor()->Text(), "alter Inhalt von a");
+  EXPECT_EQ(window_->editor()->Text(), "alter Inhalt von a");
 }
 
 TEST_F(FilesAndSettingsTest, AFailingCommandLineWriteIsReported) {

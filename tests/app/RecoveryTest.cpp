@@ -30,13 +30,15 @@ TEST_F(RecoveryTest, TypingGoesIntoARecoveryFileThatASaveRemoves) {
   EXPECT_EQ(SheetFile(1), "ungespeichert\r\n");
 }
 
-TEST_F(RecoveryTest, AFailedSaveKeepsTheRecoveryFile) {
+TEST_F(RecoveryTest, AFailedSaveKeepsTheTextAsARecoveryFile) {
+  env_.recoveryDelayMs = 60000;  // no pause in typing long enough
   Start();
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(SheetPath(1))));  // sheet a cannot be written
   Type("wichtig");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return RecoveryFileNames().size() == 1; }, 5000));
-  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(SheetPath(7))));
   ClickSheet(2);
-  EXPECT_EQ(RecoveryFileNames().size(), 1);
+  ASSERT_EQ(RecoveryFileNames().size(), 1);
+  EXPECT_EQ(RecoveryFileNames()[0].left(21), QStringLiteral("wiederherstellung-01-"));
+  EXPECT_EQ(ReadFile(DataDir() + "/" + RecoveryFileNames()[0].toStdString()), "wichtig\r\n");
 }
 
 TEST_F(RecoveryTest, TheNextStartOffersTheTextBack) {

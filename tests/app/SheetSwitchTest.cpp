@@ -150,6 +150,7 @@ TEST_F(SheetSwitchTest, AFailedSaveIsToldOnceAndClosingAsks) {
   EXPECT_FALSE(Close());
   ASSERT_EQ(dialogs_->questions.size(), 1u);
   EXPECT_EQ(dialogs_->questions[0].substr(0, 9), "Achtung!|");
+  EXPECT_FALSE(dialogs_->questionDefaults[0]) << "Enter must not throw text away";
   EXPECT_TRUE(w.isVisible());
 
   dialogs_->questionAnswers.push_back(true);  // "Yes": close anyway

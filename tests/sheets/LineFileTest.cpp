@@ -7,6 +7,8 @@
 
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "sheets/DataFolder.h"
 #include "sheets/LineFile.h"
 
@@ -103,6 +105,42 @@ TEST(LineFile, ALinkKeepsPointingAtItsTargetWhichIsWritten) {
   EXPECT_EQ(Read(target.toStdString()), "new");
 }
 
+int OpenFiles() { return static_cast<int>(QDir("/proc/self/fd").entryList(QDir::Files | QDir::System).size()); }
+
+TEST(LineFile, FailedWritesLeaveNoOpenFilesBehind) {
+  QTemporaryDir dir;
+  const std::string path = dir.path().toStdString() + "/x.txt";
+  const int before = OpenFiles();
+  SetWriteFaultForTesting([](const std::string&) { return true; });
+  for (int i = 0; i < 20; ++i) EXPECT_NE(WriteFileAtomic(path, "data"), "");
+  SetWriteFaultForTesting(nullptr);
+  EXPECT_EQ(OpenFiles(), before);
+}
+
+TEST(LineFile, AChainOfLinksIsFollowedToTheEnd) {
+  QTemporaryDir dir;
+  const QString target = dir.path() + "/ziel.txt";
+  const QString middle = dir.path() + "/mitte.txt";
+  const QString link = dir.path() + "/01.txt";
+  ASSERT_EQ(WriteFileAtomic(target.toStdString(), "alt"), "");
+  ASSERT_TRUE(QFile::link(target, middle));
+  ASSERT_TRUE(QFile::link(middle, link));
+  ASSERT_EQ(WriteFileAtomic(link.toStdString(), "neu"), "");
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_TRUE(QFileInfo(middle).isSymLink());
+  EXPECT_EQ(Read(target.toStdString()), "neu");
+}
+
+TEST(LineFile, AReadOnlyFileIsNotReplaced) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/x.txt";
+  ASSERT_EQ(WriteFileAtomic(path.toStdString(), "alt"), "");
+  ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner));
+  EXPECT_NE(WriteFileAtomic(path.toStdString(), "neu").find("schreibgeschützt"), std::string::npos);
+  EXPECT_EQ(Read(path.toStdString()), "alt");
+}
+
 TEST(LineFile, ReplacingAFileKeepsItsPermissions) {
   QTemporaryDir dir;
   const QString path = dir.path() + "/x.txt";
@@ -156,6 +194,8 @@ TEST(DataFolder, ASystemWideInstallUsesTheUserDataFolder) {
   const DataFolder folder = DataFolder::Choose(base + "/usr/bin/kladdo", base + "/home");
   EXPECT_TRUE(folder.isFallback());
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(base + "/usr/bin/datenblatt")));
+  QDir().mkpath(QString::fromStdString(base + "/usr/bin/datenblatt"));
+  EXPECT_TRUE(DataFolder::Choose(base + "/usr/bin/kladdo", base + "/home").isFallback()) << "even when writable";
   const std::vector<std::pair<std::string, bool>> rows = {
       {"/usr/bin", true},         {"/usr/local/bin", true}, {"/opt/kladdo/bin", true},
       {"/home/anna/kladdo", false}, {"/media/stick", false},  {"/usr/binx", false},

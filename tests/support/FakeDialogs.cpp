@@ -19,8 +19,9 @@ T Next(std::deque<T>& answers, const char* what, T fallback) {
 
 void FakeDialogs::Message(const std::string& text, Style style) { messages.push_back({text, style}); }
 
-bool FakeDialogs::Question(const std::string& title, const std::string& text) {
+bool FakeDialogs::Question(const std::string& title, const std::string& text, bool defaultYes) {
   questions.push_back(title + "|" + text);
+  questionDefaults.push_back(defaultYes);
   return Next(questionAnswers, "question", false);
 }
 

@@ -17,7 +17,7 @@ class FakeDialogs : public Dialogs {
   };
 
   void Message(const std::string& text, Style style) override;
-  bool Question(const std::string& title, const std::string& text) override;
+  bool Question(const std::string& title, const std::string& text, bool defaultYes) override;
   std::optional<std::string> Input(const std::string& title, const std::string& prompt,
                                    const std::string& preset) override;
   std::optional<std::string> OpenFileName(const std::string& preset) override;
@@ -27,6 +27,7 @@ class FakeDialogs : public Dialogs {
   std::vector<Shown> messages;
   std::vector<std::string> questions;  // title + "|" + text
   std::deque<bool> questionAnswers;    // an unexpected question fails the test
+  std::vector<bool> questionDefaults;
   std::vector<std::string> inputPresets;
   std::deque<std::optional<std::string>> inputAnswers;
   std::vector<std::string> openPresets;

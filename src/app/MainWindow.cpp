@@ -115,6 +115,7 @@ void MainWindow::DeferredInit() {
   RestoreRememberedValues();
   firstPaint_ = false;
   LayoutSheetButtons();
+  TellAboutFallbackFolder();
   OfferRecovery();
   emit started();
 }
@@ -180,6 +181,17 @@ void MainWindow::WriteRecovery() {
   const Lines lines = SynEdit1->GetLines();
   if (lines == store_.buffer(store_.current())) return;  // nothing typed since the last save
   recovery_.Write(store_.current(), lines);
+}
+
+void MainWindow::TellAboutFallbackFolder() {
+  if (!store_.folder().isFallback()) return;
+  const QFileInfo exe(QString::fromStdString(env_.executablePath));
+  const QString portable = exe.absolutePath() + QStringLiteral("/") + QString::fromLatin1(DataFolder::kFolderName);
+  // A system-wide install has no folder beside it: nothing to tell then.
+  if (!QFileInfo::exists(portable)) return;
+  dialogs_->Message("Der Ordner \"" + portable.toStdString() +
+                    "\" kann nicht beschrieben werden.\nDie Datenblätter werden deshalb in \"" +
+                    store_.folder().folder() + "\" gespeichert.");
 }
 
 void MainWindow::OfferRecovery() {

@@ -119,6 +119,7 @@ class MainWindow : public QWidget {
   std::vector<SheetStore::SaveFailure> SaveSheetsQuietly();
   void WriteRecovery();
   void OfferRecovery();
+  void TellAboutFallbackFolder();
   void ReportSaveFailures(const std::vector<SheetStore::SaveFailure>& failures);
   void ApplyHints();
 

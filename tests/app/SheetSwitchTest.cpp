@@ -129,7 +129,8 @@ TEST_F(SheetSwitchTest, PortableFolderInTheWayMeansTheUserDataFolder) {
   EXPECT_EQ(ReadFile(userDir + "/01.txt"), "Text\r\n");
   EXPECT_EQ(ReadFile(userDir + "/02.txt"), "aus dem Benutzerordner\r\n");
   EXPECT_EQ(ReadFile(Dir() + "/bin/datenblatt"), "a file in the way");
-  EXPECT_TRUE(dialogs_->messages.empty());
+  ASSERT_EQ(dialogs_->messages.size(), 1u) << "the user learns where the sheets are";
+  EXPECT_NE(dialogs_->messages[0].text.find(userDir), std::string::npos);
 }
 
 TEST_F(SheetSwitchTest, AFailedSaveIsToldOnceAndClosingAsks) {

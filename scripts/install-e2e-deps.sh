@@ -8,23 +8,9 @@
 # Only what is missing is installed; through sudo when not root.
 set -euo pipefail
 
-PACKAGES=(
+extra=(
   xvfb openbox xdotool wmctrl x11-utils x11-apps
   appstream desktop-file-utils
 )
-if [ "${1:-}" = "--screenshot" ]; then PACKAGES+=(imagemagick); fi
-
-missing=()
-for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-echo "Installing: ${missing[*]}"
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ "${1:-}" = "--screenshot" ]; then extra+=(imagemagick); fi
+exec "$(dirname "$0")/install-deps.sh" "${extra[@]}"

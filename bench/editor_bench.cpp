@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTest>
 #include <cstdlib>
 #include <memory>
@@ -109,19 +110,34 @@ void BM_KeystrokeAtEnd50MBWithScreenReader(benchmark::State& state) {
 }
 BENCHMARK(BM_KeystrokeAtEnd50MBWithScreenReader)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// Marking every occurrence in 10 MB (the removal is not timed).
+// Marking every occurrence in 10 MB (the removal is not timed): the call
+// itself (what is in view), and the longest pass of the event loop while the
+// rest is marked in slices (what typing may have to wait for). The counter
+// "all_ms" is the time until every occurrence is marked.
 void BM_HighlightAll10MB(benchmark::State& state, const char* text) {
   Editor& e = Medium();
+  double longestSlice = 0, untilDone = 0;
   for (auto _ : state) {
+    QElapsedTimer all;
+    all.start();
     (*e).HighlightAll(text);
     state.PauseTiming();
+    while ((*e).HighlightPending()) {
+      QElapsedTimer slice;
+      slice.start();
+      QCoreApplication::processEvents();
+      longestSlice = std::max(longestSlice, slice.nsecsElapsed() / 1e6);
+    }
+    untilDone = std::max(untilDone, all.nsecsElapsed() / 1e6);
     (*e).HighlightAll({});
     state.ResumeTiming();
   }
+  state.counters["longest_slice_ms"] = longestSlice;
+  state.counters["all_ms"] = untilDone;
 }
-BENCHMARK_CAPTURE(BM_HighlightAll10MB, Geburtstag, "geburtstag")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_HighlightAll10MB, Umlaut, "ÜBER")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_HighlightAll10MB, OneLetter, "e")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_HighlightAll10MB, Geburtstag, "geburtstag")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_HighlightAll10MB, Umlaut, "ÜBER")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_HighlightAll10MB, OneLetter, "e")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // Typing in the middle of 10 MB with the marks active.
 void BM_KeystrokeWithMarks10MB(benchmark::State& state) {

@@ -1,7 +1,9 @@
 #pragma once
 // Marks every occurrence of a text in the whole editor with an indicator,
 // ignoring letter case, and keeps the marks right while the text is edited:
-// an edit re-marks only the lines it touched.
+// an edit re-marks only the lines it touched. A large text is marked where
+// it is shown at once and elsewhere in slices while the program waits for
+// input, so that a search never holds up the window.
 #include <QObject>
 #include <string>
 #include <string_view>
@@ -9,6 +11,7 @@
 #include "platform/CaselessPattern.h"
 
 class QsciScintillaBase;
+class QTimer;
 
 namespace kladdo {
 
@@ -24,11 +27,18 @@ class HighlightAll : public QObject {
   void Mark(std::string_view text);
   const std::string& text() const { return text_; }
   bool active() const { return !pattern_.empty(); }
+  // True while lines away from the view still wait for their marks.
+  bool pending() const { return nextLine_ >= 0; }
 
  private:
   void OnLinesEdited(int firstLine, int lastLine);
   // Clears [start, end) and marks the occurrences in it.
   void MarkRange(long start, long end);
+  void MarkLines(int first, int last);
+  // Small ranges at once; large ones where visible now, the rest in slices.
+  void MarkLinesSoon(int first, int last);
+  void MarkNextSlice();
+  int LineCount() const;
 
   QsciScintillaBase& editor_;
   EditWatcher& watcher_;
@@ -36,6 +46,10 @@ class HighlightAll : public QObject {
   bool wholeWords_;
   std::string text_;
   CaselessPattern pattern_;
+  QTimer* slices_;
+  int nextLine_ = -1;  // first line still to mark, -1 when none
+  int lastLine_ = -1;
+  int lineCount_ = 0;
 };
 
 }  // namespace kladdo

@@ -86,6 +86,8 @@ void TextEditor::HighlightAll(std::string_view text) { searchMarks_->Mark(text);
 
 const std::string& TextEditor::HighlightedText() const { return searchMarks_->text(); }
 
+bool TextEditor::HighlightPending() const { return searchMarks_->pending(); }
+
 void TextEditor::MarkSaved() {
   watcher_->Flush();
   changeBar_->MarkSaved();

@@ -57,6 +57,8 @@ class TextEditor : public QsciScintilla {
   // removes all marks.
   void HighlightAll(std::string_view text);
   const std::string& HighlightedText() const;
+  // True while a large text still gets its marks in the background.
+  bool HighlightPending() const;
   // The lines changed since the sheet came into the editor turn from yellow
   // to green in the change bar (after a save of all sheets).
   void MarkSaved();

@@ -54,6 +54,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, HighlightAllTest,
                                            MarkCase{"NotFound", "abc", "x"}),
                          [](const ::testing::TestParamInfo<MarkCase>& info) { return info.param.name; });
 
+TEST(HighlightAll, ALargeTextIsMarkedInViewAtOnceAndEverywhereSoon) {
+  EditorWindow window;
+  TextEditor& editor = *window.editor();
+  std::string text;
+  for (int i = 0; i < 200000; ++i) text += "Zeile mit Haus " + std::to_string(i) + "\n";  // about 4 MB
+  editor.SetText(text);
+  editor.HighlightAll("haus");
+  EXPECT_TRUE(editor.HighlightPending());
+  const auto first = IndicatorRanges(editor, kSearch);
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first.front().first, 10) << "the lines in view are marked at once";
+  // Lines removed above the lines still to do must not make any line be missed.
+  QCoreApplication::processEvents();  // one slice
+  ASSERT_TRUE(editor.HighlightPending());
+  editor.SetCaret(1, 1);
+  for (int i = 0; i < 3; ++i) QTest::keyClick(&editor, Qt::Key_Y, Qt::ControlModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.HighlightPending(); }, 10000));
+  const auto all = IndicatorRanges(editor, kSearch);
+  EXPECT_EQ(all.size(), 200000u - 3);
+  const std::string now = editor.Text();
+  for (const auto& [from, to] : all) ASSERT_EQ(now.substr(static_cast<std::size_t>(from), 4), "Haus");
+}
+
 TEST(HighlightAll, EmptyTextRemovesAllMarks) {
   EditorWindow window;
   TextEditor& editor = *window.editor();

@@ -24,13 +24,17 @@ class ProcessTest : public AppFixture {
       p->waitForFinished(5000);
     }
   }
-  QProcess& Launch(const std::string& typed) {
+  QProcess& Launch(const std::string& typed, const QString& scale = {}) {
     auto p = std::make_unique<QProcess>();
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.insert("QT_QPA_PLATFORM", "offscreen");
     e.insert("KLADDO_RECOVERY_DELAY_MS", "50");
     e.insert("KLADDO_TEST_INPUT", QString::fromStdString(typed));
     e.insert("XDG_DATA_HOME", QString::fromStdString(Dir() + "/userdata"));
+    if (!scale.isEmpty()) {
+      e.insert("QT_SCALE_FACTOR", scale);
+      e.insert("KLADDO_QUIT_AFTER_START", "1");
+    }
     p->setProcessEnvironment(e);
     p->setProgram(QString::fromStdString(ExePath()));
     p->start();
@@ -100,6 +104,21 @@ TEST_F(ProcessTest, ALockLeftByADeadCopyIsTakenOver) {
   ::kill(static_cast<pid_t>(again.processId()), SIGTERM);
   ASSERT_TRUE(again.waitForFinished(30000));
   EXPECT_EQ(SheetFile(1), "lebt\r\n");
+}
+
+TEST_F(ProcessTest, AScaledDesktopStoresTheGeometryInTheUnitsItRestores) {
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(DataDir())));
+  const std::string key = "|\xc2\xb0";
+  WriteFile(SettingsPath(), key + "form1.top\xc2\xb0|\r\n40\r\n" + key + "form1.left\xc2\xb0|\r\n50\r\n" + key +
+                                "form1.height\xc2\xb0|\r\n300\r\n" + key + "form1.width\xc2\xb0|\r\n400\r\n");
+  for (int run = 0; run < 2; ++run) {
+    QProcess& p = Launch("", QStringLiteral("2"));
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const std::string stored = ReadFile(SettingsPath());
+    for (const char* value : {"form1.top\xc2\xb0|\r\n40\r\n", "form1.left\xc2\xb0|\r\n50\r\n",
+                              "form1.height\xc2\xb0|\r\n300\r\n", "form1.width\xc2\xb0|\r\n400\r\n"})
+      EXPECT_NE(stored.find(value), std::string::npos) << "run " << run << ": " << value;
+  }
 }
 
 }  // namespace

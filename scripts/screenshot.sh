@@ -29,49 +29,16 @@ if [ -z "$exe" ]; then
 fi
 [ -x "$exe" ] || { echo "screenshot: no program at $exe" >&2; exit 1; }
 
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/kladdo-shot.XXXXXX")
-pids=()
-cleanup() {
-  local i
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[i]}" 2>/dev/null && wait "${pids[i]}" 2>/dev/null
-  done
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-# Polls a condition for at most $1 seconds.
-wait_until() {
-  local end=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -ge "$end" ] && return 1
-    sleep 0.1
-  done
-}
+# shellcheck source=x11-session.sh
+. scripts/x11-session.sh
+x11_session_begin shot "$exe"
+unset LC_ALL
 die() {
   echo "screenshot: $1" >&2
   [ -f "$tmp/kladdo.log" ] && cat "$tmp/kladdo.log" >&2
   exit 1
 }
-
-unset WAYLAND_DISPLAY SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS LC_ALL
-export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_CACHE_HOME=$tmp/home/.cache
-export XDG_DATA_HOME=$tmp/home/.local/share XDG_RUNTIME_DIR=$tmp/runtime
-export QT_QPA_PLATFORM=xcb
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$tmp/app"
-chmod 700 "$XDG_RUNTIME_DIR"
-cp "$exe" "$tmp/app/kladdo"
-data=$tmp/app/datenblatt
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
-pids+=($!)
-display_ready() { [ -s "$tmp/display" ]; }
-wait_until 20 display_ready || die "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$tmp/display")"
-openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
-pids+=($!)
-wait_until 20 wmctrl -m >/dev/null 2>&1 || die "openbox did not start"
+x11_start_desktop || die "the virtual desktop did not start"
 
 # A German desktop: the caption's weekday in German.
 (cd "$tmp/app" && LANG=de_DE.UTF-8 LANGUAGE=de exec ./kladdo) >"$tmp/kladdo.log" 2>&1 &

@@ -5,28 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "ShownText.h"
 #include "calculator/Amount.h"
 #include "calculator/SampleAmounts.h"
 
 namespace kladdo {
 namespace {
-
-const std::vector<std::string> kSeparators = {",", "."};
-
-// "_" stands for a space, "," for the decimal separator.
-std::string Shown(const std::string& text, const std::string& sep) {
-  std::string out;
-  for (char c : text) {
-    if (c == '_') {
-      out += ' ';
-    } else if (c == ',') {
-      out += sep;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
 
 std::vector<std::string> SplitCrLf(std::string_view text) {
   std::vector<std::string> lines;

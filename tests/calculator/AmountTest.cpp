@@ -7,28 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "ShownText.h"
 #include "calculator/Amount.h"
 
 namespace kladdo {
 namespace {
-
-const std::vector<std::string> kSeparators = {",", "."};
-
-// Expected texts are written with "_" for a space and "," for the decimal
-// separator; this turns them into what the program shows with `sep`.
-std::string Shown(std::string text, const std::string& sep) {
-  std::string out;
-  for (char c : text) {
-    if (c == '_') {
-      out += ' ';
-    } else if (c == ',') {
-      out += sep;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
 
 // ---------------------------------------------------------------- reading
 

@@ -32,57 +32,11 @@ failed=0
 pass() { echo "ok: $1"; passed=$((passed + 1)); }
 fail() { echo "FAILED: $1"; failed=$((failed + 1)); }
 
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/kladdo-x11.XXXXXX")
-pids=()
-cleanup() {
-  local p
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    p=${pids[i]}
-    kill "$p" 2>/dev/null && wait "$p" 2>/dev/null
-  done
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-# Polls a condition for at most $1 seconds.
-wait_until() {
-  local end=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -ge "$end" ] && return 1
-    sleep 0.1
-  done
-}
-
-# Nothing of the calling desktop leaks in; nothing is written outside $tmp.
-unset WAYLAND_DISPLAY SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS
-export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_CACHE_HOME=$tmp/home/.cache
-export XDG_DATA_HOME=$tmp/home/.local/share XDG_RUNTIME_DIR=$tmp/runtime
-export QT_QPA_PLATFORM=xcb KLADDO_RECOVERY_DELAY_MS=100
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$tmp/app"
-chmod 700 "$XDG_RUNTIME_DIR"
-
-# A portable copy: its sheets live in $tmp/app/datenblatt.
-cp "$exe" "$tmp/app/kladdo"
-data=$tmp/app/datenblatt
-
-# --- the X server and the window manager ------------------------------------------
-# Xvfb picks a free display itself and writes its number once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
-pids+=($!)
-display_ready() { [ -s "$tmp/display" ]; }
-if ! wait_until 20 display_ready; then
-  cat "$tmp/xvfb.log"
-  skip "Xvfb did not start"
-fi
-export DISPLAY=":$(head -n1 "$tmp/display")"
-
-openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
-pids+=($!)
-if ! wait_until 20 wmctrl -m >/dev/null 2>&1; then
-  cat "$tmp/openbox.log"
-  skip "openbox did not start on $DISPLAY"
-fi
+# shellcheck source=../../scripts/x11-session.sh
+. "$(dirname "$0")/../../scripts/x11-session.sh"
+x11_session_begin x11 "$exe"
+export KLADDO_RECOVERY_DELAY_MS=100
+x11_start_desktop || skip "the virtual desktop did not start"
 echo "X server $DISPLAY with $(wmctrl -m | sed -n 's/^Name: //p')"
 
 # --- helpers ----------------------------------------------------------------------

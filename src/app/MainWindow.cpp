@@ -10,6 +10,9 @@
 #include <QTimer>
 
 #include "app/CalculatorPanel.h"
+#include "journal/FileSyncer.h"
+#include "journal/RecoveryOffers.h"
+#include "platform/JournalRecorder.h"
 #include "platform/QtDialogs.h"
 #include "platform/TextEditor.h"
 #include "sheets/FreeSheet.h"
@@ -22,23 +25,39 @@ MainWindow::MainWindow(Environment env, QWidget* parent)
       dialogs_(env_.dialogs ? env_.dialogs : std::make_shared<QtDialogs>(this)),
       store_(DataFolder::Choose(env_.executablePath, env_.dataHome)),
       settings_([this] { return store_.folder().SettingsFilePath(); }),
-      recovery_(store_.folder(), NewRunId()) {
+      runId_(NewRunId()),
+      recovery_(store_.folder(), runId_),
+      history_(store_.folder().folder(), env_.now),
+      syncer_(std::make_unique<FileSyncer>()) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Kladdo"));
   setWindowFlag(Qt::WindowStaysOnTopHint);
   resize(kDesignedWidth, kDesignedHeight);
   BuildLayout();
   BuildMenus();
-  recoveryTimer_ = new QTimer(this);
-  recoveryTimer_->setSingleShot(true);
-  recoveryTimer_->setInterval(env_.recoveryDelayMs);
-  connect(recoveryTimer_, &QTimer::timeout, this, &MainWindow::WriteRecovery);
-  connect(SynEdit1, &QsciScintilla::textChanged, recoveryTimer_, qOverload<>(&QTimer::start));
+  store_.setKeepVersion([this](int sheet, std::string_view bytes) {
+    const SheetHistory::Kept kept = history_.Keep(sheet, bytes);
+    return SheetStore::Kept{kept.path, kept.error};
+  });
+  journal_ = new JournalRecorder(*SynEdit1, syncer_.get());
+  connect(journal_, &JournalRecorder::failed, this, [this](const QString& reason) {
+    // Told once per kind of failure, not at every flush.
+    if (reason.toStdString() == journalFailureShown_) return;
+    journalFailureShown_ = reason.toStdString();
+    dialogs_->Message(journalFailureShown_, Dialogs::Style::Error);
+  });
+  foreignCheck_ = new QTimer(this);
+  foreignCheck_->setSingleShot(true);
+  foreignCheck_->setInterval(300);  // a sync tool writes in bursts
+  connect(foreignCheck_, &QTimer::timeout, this, &MainWindow::CheckForeignChanges);
   CentreOnScreen();
   FormCreate();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+  // The journal keeps writing until the window is gone.
+  journal_->FlushNow();
+}
 
 void MainWindow::BuildLayout() {
   // Tab order: the editor first, so that it has the focus at start.
@@ -95,9 +114,15 @@ void MainWindow::CentreOnScreen() {
 
 void MainWindow::FormCreate() {
   setWindowTitle(QString::fromStdString(StartCaption(env_.now(), env_.locale)));
+  RemoveInterruptedWrites(store_.folder().folder());
   store_.LoadAll();
-  SynEdit1->SetLines(store_.buffer(1));
+  ShowSheet(1);
   UpdateSheetHints();
+}
+
+void MainWindow::ShowSheet(int sheet) {
+  SynEdit1->SetLines(store_.buffer(sheet));
+  journal_->Follow(JournalPath(store_.folder().folder(), sheet, runId_), sheet, store_.BufferOnDisk(sheet));
 }
 
 void MainWindow::SynEdit1Paint() {
@@ -110,13 +135,14 @@ void MainWindow::SynEdit1Paint() {
 void MainWindow::DeferredInit() {
   store_.setCurrent(1);
   MarkCurrentSheet();
-  SynEdit1->SetLines(store_.buffer(1));
+  ShowSheet(1);
   LoadCommandLineFile();
   RestoreRememberedValues();
   firstPaint_ = false;
   LayoutSheetButtons();
   TellAboutFallbackFolder();
   OfferRecovery();
+  WatchDataFolder();
   emit started();
 }
 
@@ -151,18 +177,32 @@ bool MainWindow::FormClose() {
 
 std::vector<SheetStore::SaveFailure> MainWindow::SaveSheetsQuietly() {
   Panel2->hide();
-  recoveryTimer_->stop();
-  const auto failures = store_.SaveAll(SynEdit1->GetLines());
+  const int current = store_.current();
+  const SheetStore::SaveResult result = store_.SaveAll(SynEdit1->GetLines());
   ApplyHints();
-  // The recovery copy goes only once the sheets are safely on disk.
-  if (failures.empty()) {
+  // A journal goes only once its sheet is safely on disk.
+  for (const int n : result.onDisk) {
+    if (n == current)
+      journal_->Saved(true);
+    else
+      QFile::remove(QString::fromStdString(JournalPath(store_.folder().folder(), n, runId_)));
+  }
+  if (std::find(result.adopted.begin(), result.adopted.end(), current) != result.adopted.end()) {
+    // Another program changed the shown sheet and Kladdo did not: show its text.
+    const int line = SynEdit1->CaretLine();
+    ShowSheet(current);
+    SynEdit1->SetCaret(line, 1);
+  }
+  if (result.failures.empty()) {
     recovery_.RemoveOwn();
     SynEdit1->MarkSaved();
   } else {
     // What could not be saved stays on disk at least as a recovery copy.
-    for (const auto& f : failures) recovery_.Write(f.sheet, store_.buffer(f.sheet));
+    for (const auto& f : result.failures) recovery_.Write(f.sheet, store_.buffer(f.sheet));
   }
-  return failures;
+  TellAboutConflicts(result.conflicts);
+  WatchDataFolder();
+  return result.failures;
 }
 
 bool MainWindow::SaveAllSheets() {
@@ -176,13 +216,6 @@ void MainWindow::SaveForShutdown() {
   StoreRememberedValues();
 }
 
-void MainWindow::WriteRecovery() {
-  if (firstPaint_) return;
-  const Lines lines = SynEdit1->GetLines();
-  if (lines == store_.buffer(store_.current())) return;  // nothing typed since the last save
-  recovery_.Write(store_.current(), lines);
-}
-
 void MainWindow::TellAboutFallbackFolder() {
   if (!store_.folder().isFallback()) return;
   const QFileInfo exe(QString::fromStdString(env_.executablePath));
@@ -192,34 +225,6 @@ void MainWindow::TellAboutFallbackFolder() {
   dialogs_->Message("Der Ordner \"" + portable.toStdString() +
                     "\" kann nicht beschrieben werden.\nDie Datenblätter werden deshalb in \"" +
                     store_.folder().folder() + "\" gespeichert.");
-}
-
-void MainWindow::OfferRecovery() {
-  for (const auto& left : recovery_.FindLeftOvers()) {
-    const std::string when = QFileInfo(QString::fromStdString(left.path))
-                                 .lastModified()
-                                 .toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))
-                                 .toStdString();
-    const std::string question =
-        "Kladdo wurde zuletzt nicht ordentlich beendet.\n\nFür Datenblatt \"" + SheetStore::Letter(left.sheet) +
-        "\" gibt es Text vom " + when + ", der nicht mehr gespeichert wurde.\n\nSoll er wiederhergestellt werden? "
-        "Der bisherige Text des Datenblatts kommt dann in die Sicherung (\"Versehentlich überschriebene Datei "
-        "wieder zeigen\").\n\n\"Nein\" behält den Text für später.";
-    if (!dialogs_->Question("Wiederherstellung", question)) continue;
-    Lines recovered;
-    std::string error;
-    if (!LoadLines(left.path, recovered, error)) {
-      dialogs_->Message(error, Dialogs::Style::Error);
-      continue;
-    }
-    const Lines& before = left.sheet == store_.current() ? SynEdit1->GetLines() : store_.buffer(left.sheet);
-    if (!IsBlank(before) && before != recovered && !KeepBackupOrSay(before)) continue;
-    if (left.sheet == store_.current())
-      SynEdit1->SetLines(recovered);
-    else
-      store_.setBuffer(left.sheet, recovered);
-    if (SaveAllSheets()) QFile::remove(QString::fromStdString(left.path));
-  }
 }
 
 void MainWindow::ReportSaveFailures(const std::vector<SheetStore::SaveFailure>& failures) {
@@ -253,7 +258,7 @@ void MainWindow::MarkCurrentSheet() {
 void MainWindow::SheetButtonClick(int sheet) {
   SaveAllSheets();
   store_.setCurrent(sheet);
-  SynEdit1->SetLines(store_.buffer(sheet));
+  ShowSheet(sheet);
   MarkCurrentSheet();
 }
 

@@ -7,12 +7,14 @@
 #include <memory>
 #include <string>
 
+#include "history/SheetHistory.h"
 #include "platform/Environment.h"
 #include "settings/SettingsFile.h"
 #include "sheets/RecoveryFiles.h"
 #include "sheets/SheetStore.h"
 
 class QAction;
+class QFileSystemWatcher;
 class QTimer;
 class QMenu;
 class QPushButton;
@@ -20,6 +22,8 @@ class QPushButton;
 namespace kladdo {
 
 class CalculatorPanel;
+class FileSyncer;
+class JournalRecorder;
 class TextEditor;
 
 class MainWindow : public QWidget {
@@ -50,6 +54,8 @@ class MainWindow : public QWidget {
   std::string ProgramPageUrl() const { return ManualUrl(); }
   bool initialised() const { return !firstPaint_; }
   Dialogs& dialogs() const { return *dialogs_; }
+  const SheetHistory& history() const { return history_; }
+  const JournalRecorder& journal() const { return *journal_; }
 
   // Stores the editor into the current sheet and writes all ten sheet files.
   // Returns false when a file could not be written (the user has been told).
@@ -88,6 +94,7 @@ class MainWindow : public QWidget {
   void MI_zeilennrClick();
   void MI_termineClick();
   void MI_addierenClick();
+  void MI_fassungenClick();
   // Help menu commands.
   void MenuItem1Click();
   void MenuItem2Click();
@@ -117,8 +124,12 @@ class MainWindow : public QWidget {
   void LayoutSheetButtons();
   void CentreOnScreen();
   std::vector<SheetStore::SaveFailure> SaveSheetsQuietly();
-  void WriteRecovery();
+  // Puts a sheet's text into the editor; its edits go to its journal.
+  void ShowSheet(int sheet);
   void OfferRecovery();
+  void WatchDataFolder();
+  void CheckForeignChanges();
+  void TellAboutConflicts(const std::vector<SheetStore::Conflict>& conflicts);
   void TellAboutFallbackFolder();
   void ReportSaveFailures(const std::vector<SheetStore::SaveFailure>& failures);
   void ApplyHints();
@@ -129,8 +140,12 @@ class MainWindow : public QWidget {
   void RestoreRememberedValues();
   void StoreRememberedValues();
 
-  // Keeps text in the backup file; tells the user and returns false when it cannot.
-  bool KeepBackupOrSay(const Lines& lines);
+  // Keeps text that a command replaces: in the history as a version of the
+  // sheet, and in the backup file. Tells the user and returns false when
+  // the backup cannot be written.
+  bool KeepBackupOrSay(const Lines& lines, int sheet = 0);
+  // Keeps text in the history only; false when that failed.
+  bool KeepVersion(int sheet, const Lines& lines);
   // Free sheet for a sample: true means stop.
   bool PrepareFreeSheet();
   void ShowEmptySheet(int sheet);
@@ -148,8 +163,14 @@ class MainWindow : public QWidget {
   std::string commandLineFile_;
   std::string saveAsPath_;
   SettingsFile settings_;
+  std::string runId_;
   RecoveryFiles recovery_;
-  QTimer* recoveryTimer_ = nullptr;
+  SheetHistory history_;
+  std::unique_ptr<FileSyncer> syncer_;
+  JournalRecorder* journal_ = nullptr;
+  QFileSystemWatcher* folderWatcher_ = nullptr;
+  QTimer* foreignCheck_ = nullptr;
+  std::string journalFailureShown_;
 
   // Controls, by the names the rest of the program knows them by.
   QWidget* Panel1 = nullptr;

@@ -45,7 +45,9 @@ bool MainWindow::PrepareFreeSheet() {
   return !KeepBackupOrSay(SynEdit1->GetLines());
 }
 
-bool MainWindow::KeepBackupOrSay(const Lines& lines) {
+bool MainWindow::KeepBackupOrSay(const Lines& lines, int sheet) {
+  // The backup holds only the last replaced text; the history keeps them all.
+  KeepVersion(sheet ? sheet : store_.current(), lines);
   if (KeepBackup(store_.folder(), lines).empty()) return true;
   dialogs_->Message("Konnte Datei nicht sichern.");
   return false;
@@ -54,7 +56,7 @@ bool MainWindow::KeepBackupOrSay(const Lines& lines) {
 void MainWindow::ShowEmptySheet(int sheet) {
   SaveAllSheets();
   store_.setCurrent(sheet);
-  SynEdit1->SetLines({});
+  ShowSheet(sheet);  // its buffer is empty
   MarkCurrentSheet();
   dialogs_->Message("Das leere mit \"→\" gekennzeichnetes Datenblatt wird beschrieben.");
 }

@@ -78,6 +78,8 @@ void MainWindow::MI_einlesenClick() {
     dialogs_->Message(error, Dialogs::Style::Error);
     return;
   }
+  // The text shown now is replaced: keep it as a version of the sheet.
+  if (const Lines shown = SynEdit1->GetLines(); !IsBlank(shown)) KeepVersion(store_.current(), shown);
   SynEdit1->SetText(FileTextToEditorText(data));
   saveAsPath_ = *path;
 }

@@ -9,6 +9,7 @@
 #include "app/PlatformChoice.h"
 #include "app/ShutdownSignals.h"
 #include "app/SingleInstance.h"
+#include "journal/EditJournal.h"
 #include "platform/TextEditor.h"
 #include "sheets/DataFolder.h"
 
@@ -52,10 +53,31 @@ int main(int argc, char** argv) {
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
                    [&window](QSessionManager&) { window.SaveForShutdown(); });
 
-  // For process tests: text arrives as if typed.
-  if (const char* typed = std::getenv("KLADDO_TEST_INPUT"))
-    QObject::connect(&window, &kladdo::MainWindow::started, &window,
-                     [&window, typed] { window.editor()->ReplaceSelectionBytes(typed); }, Qt::QueuedConnection);
+  // A lost display ends the process from inside Qt with exit(): what was
+  // typed last still goes into the journal.
+  std::atexit([] { kladdo::EditJournal::FlushAllForExit(); });
+
+  // For process tests: text arrives as if typed, all at once or one
+  // character every KLADDO_TEST_TYPE_INTERVAL_MS.
+  if (const char* typed = std::getenv("KLADDO_TEST_INPUT")) {
+    const int interval = std::getenv("KLADDO_TEST_TYPE_INTERVAL_MS") ? std::atoi(std::getenv("KLADDO_TEST_TYPE_INTERVAL_MS")) : 0;
+    QObject::connect(
+        &window, &kladdo::MainWindow::started, &window,
+        [&window, typed, interval] {
+          if (interval <= 0) {
+            window.editor()->ReplaceSelectionBytes(typed);
+            return;
+          }
+          auto* timer = new QTimer(&window);
+          const QString text = QString::fromUtf8(typed);
+          QObject::connect(timer, &QTimer::timeout, &window, [&window, timer, text, at = qsizetype(0)]() mutable {
+            if (at >= text.size()) return timer->stop();
+            window.editor()->ReplaceSelectionBytes(text.mid(at++, 1).toUtf8().toStdString());
+          });
+          timer->start(interval);
+        },
+        Qt::QueuedConnection);
+  }
   // For start-up measurements: close as a user would once the window is up.
   if (std::getenv("KLADDO_QUIT_AFTER_START"))
     QObject::connect(&window, &kladdo::MainWindow::started, &window, &QWidget::close, Qt::QueuedConnection);

@@ -1,6 +1,9 @@
 #pragma once
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kladdo {
 
@@ -27,6 +30,18 @@ class Dialogs {
   virtual std::optional<std::string> SaveFileName(const std::string& preset) = 0;
   // Asks the desktop to open an address in the web browser.
   virtual bool OpenUrl(const std::string& url) = 0;
+
+  // One earlier version of a text, as a list shows it.
+  struct VersionRow {
+    std::string when;       // date and time
+    std::string firstLine;  // the first line that is not blank
+    std::string size;       // "12 KB"
+  };
+  // Lists versions (newest first) with a preview of the selected one and
+  // returns the one chosen; empty when the user cancels. `preview` gives a
+  // version's text (UTF-8, LF).
+  virtual std::optional<std::size_t> ChooseVersion(const std::string& title, const std::vector<VersionRow>& rows,
+                                                   const std::function<std::string(std::size_t)>& preview) = 0;
 };
 
 // CR LF and lone CR become LF, the only line end Qt's widgets know.

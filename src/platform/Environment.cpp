@@ -42,7 +42,6 @@ Environment Environment::FromSystem(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) env.arguments.emplace_back(argv[i]);
   env.dataHome = UserDataHome();
   env.locale = QLocale::system();
-  if (const char* delay = std::getenv("KLADDO_RECOVERY_DELAY_MS")) env.recoveryDelayMs = std::max(0, std::atoi(delay));
   env.now = [] { return QDateTime::currentDateTime(); };
   env.screenSize = [] {
     const QScreen* s = QGuiApplication::primaryScreen();

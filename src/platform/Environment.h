@@ -23,8 +23,6 @@ struct Environment {
   std::function<QSize()> screenSize;   // the primary screen in pixels
   // When empty, the window shows real dialogs.
   std::shared_ptr<Dialogs> dialogs;
-  // How long after the last keystroke the typing goes into a recovery file.
-  int recoveryDelayMs = 2000;
 
   // The environment of a real run.
   static Environment FromSystem(int argc, char** argv);

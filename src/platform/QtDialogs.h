@@ -16,6 +16,8 @@ class QtDialogs : public Dialogs {
   std::optional<std::string> OpenFileName(const std::string& preset) override;
   std::optional<std::string> SaveFileName(const std::string& preset) override;
   bool OpenUrl(const std::string& url) override;
+  std::optional<std::size_t> ChooseVersion(const std::string& title, const std::vector<VersionRow>& rows,
+                                           const std::function<std::string(std::size_t)>& preview) override;
 
  private:
   QWidget* parent_;

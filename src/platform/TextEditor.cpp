@@ -107,6 +107,7 @@ std::string TextEditor::Text() const {
 
 void TextEditor::SetText(std::string_view text) {
   watcher_->Flush();
+  replacingText_ = true;
   changeBar_->SetPaused(true);
   SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
   SendScintilla(SCI_CLEARALL);
@@ -119,6 +120,8 @@ void TextEditor::SetText(std::string_view text) {
   // Bookmarks and changes belonged to the text that was there before.
   changeBar_->Reset();
   bookmarks_->Clear();
+  replacingText_ = false;
+  emit textReplaced();
 }
 
 Lines TextEditor::GetLines() const { return SplitEditorLines(Text()); }

@@ -32,6 +32,8 @@ class TextEditor : public QsciScintilla {
   std::string Text() const;
   // Replaces the whole text; the undo history starts anew.
   void SetText(std::string_view text);
+  // True while SetText is at work.
+  bool replacingText() const { return replacingText_; }
 
   Lines GetLines() const;
   void SetLines(const Lines& lines);
@@ -75,6 +77,8 @@ class TextEditor : public QsciScintilla {
 
  signals:
   void painted();
+  // SetText put a whole new text in.
+  void textReplaced();
 
  protected:
   bool event(QEvent* e) override;
@@ -87,6 +91,7 @@ class TextEditor : public QsciScintilla {
   void OnLinesEdited();
 
   int fontSize_ = kDesignedFontSize;
+  bool replacingText_ = false;
   long lineCount_ = 1;
   EditWatcher* watcher_ = nullptr;
   Gutter* gutter_ = nullptr;

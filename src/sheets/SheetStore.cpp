@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
+#include "sheets/TextHash.h"
+
 namespace kladdo {
 
 namespace {
@@ -47,36 +51,181 @@ std::string SheetStore::Caption(int sheet, int currentSheet) {
 
 std::string SheetStore::SheetFilePath(int sheet) const { return folder_.SheetFilePath(FileName(sheet)); }
 
+bool ProbeSheetFile(const std::string& path, const SheetStore::FileState* known, SheetStore::FileState& state,
+                    std::optional<std::string>& bytes, std::string& error) {
+  state = SheetStore::FileState{};
+  bytes.reset();
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    state.bytesHash = state.textHash = HashBytes({});
+    return true;
+  }
+  state.exists = true;
+  state.size = static_cast<std::uint64_t>(st.st_size);
+  state.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  state.ctimeNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  state.inode = static_cast<std::uint64_t>(st.st_ino);
+  if (known && known->exists && known->size == state.size && known->mtimeNs == state.mtimeNs &&
+      known->ctimeNs == state.ctimeNs && known->inode == state.inode) {
+    state.bytesHash = known->bytesHash;
+    state.textHash = known->textHash;
+    return true;
+  }
+  std::string data;
+  if (!ReadFileBytes(path, data, error)) return false;
+  state.bytesHash = HashBytes(data);
+  state.textHash = HashFileText(SplitLines(data));
+  bytes = std::move(data);
+  return true;
+}
+
+void SheetStore::setBuffer(int sheet, Lines lines) {
+  buffers_[Index(sheet)] = std::move(lines);
+  bufferHashes_[Index(sheet)].reset();
+}
+
+std::uint64_t SheetStore::BufferHash(int sheet) const {
+  auto& cached = bufferHashes_[Index(sheet)];
+  if (!cached) cached = HashFileText(buffers_[Index(sheet)]);
+  return *cached;
+}
+
+bool SheetStore::BufferOnDisk(int sheet) const {
+  const FileState& k = known_[Index(sheet)];
+  return k.exists && BufferHash(sheet) == k.bytesHash;
+}
+
 void SheetStore::LoadAll() {
   for (int n = 1; n <= kSheetCount; ++n) {
-    Lines lines;
+    FileState state;
+    std::optional<std::string> bytes;
     std::string error;
-    if (LoadLines(SheetFilePath(n), lines, error))
-      buffers_[Index(n)] = std::move(lines);
-    else
-      buffers_[Index(n)].clear();
+    if (ProbeSheetFile(SheetFilePath(n), nullptr, state, bytes, error) && bytes) {
+      Adopt(n, state, *bytes);
+    } else {
+      // Missing or unreadable: an empty sheet. An unreadable file is not
+      // known, so it is never taken for Kladdo's own.
+      setBuffer(n, {});
+      known_[Index(n)] = FileState{};
+      known_[Index(n)].bytesHash = known_[Index(n)].textHash = HashBytes({});
+    }
   }
 }
 
-std::vector<SheetStore::SaveFailure> SheetStore::SaveAll(Lines editorLines) {
-  buffers_[Index(current_)] = std::move(editorLines);
+void SheetStore::Adopt(int sheet, const FileState& state, std::string_view bytes) {
+  setBuffer(sheet, SplitLines(bytes));
+  known_[Index(sheet)] = state;
+}
+
+SheetStore::SaveResult SheetStore::SaveAll(Lines editorLines) {
+  setBuffer(current_, std::move(editorLines));
+  SaveResult result;
   std::array<std::string, kSheetCount> texts;
+  std::array<FileState, kSheetCount> probed;
   std::vector<std::pair<std::string, std::string_view>> files;
+  std::vector<int> written;
   for (int n = 1; n <= kSheetCount; ++n) {
-    texts[Index(n)] = JoinLines(buffers_[Index(n)]);
-    files.emplace_back(SheetFilePath(n), texts[Index(n)]);
+    const std::size_t i = Index(n);
+    FileState& now = probed[i];
+    std::optional<std::string> bytes;
+    std::string error;
+    if (!ProbeSheetFile(SheetFilePath(n), &known_[i], now, bytes, error)) {
+      // Unreadable now: writing over it could destroy another program's text.
+      result.failures.push_back({n, error});
+      continue;
+    }
+    const FileState& was = known_[i];
+    const std::uint64_t ours = BufferHash(n);
+    const bool fileChanged = now.exists && now.bytesHash != was.bytesHash;
+    const bool bufferChanged = ours != was.textHash;
+    if (fileChanged && !bufferChanged && now.textHash != was.textHash) {
+      Adopt(n, now, *bytes);
+      result.adopted.push_back(n);
+      continue;
+    }
+    if (now.exists && ours == now.bytesHash) {
+      // The file holds these bytes already: nothing to write.
+      known_[i] = now;
+      result.onDisk.push_back(n);
+      continue;
+    }
+    if (now.exists && keepVersion_ && now.textHash != ours) {
+      // A text is about to be replaced: keep it, unless it is blank.
+      if (!bytes) {
+        if (!ReadFileBytes(SheetFilePath(n), bytes.emplace(), error)) {
+          result.failures.push_back({n, error});
+          continue;
+        }
+      }
+      const bool foreign = fileChanged && now.textHash != was.textHash;
+      if (!IsBlank(*bytes)) {
+        const Kept kept = keepVersion_(n, *bytes);
+        if (foreign && kept.path.empty()) {
+          // The other program's text would exist nowhere else.
+          result.failures.push_back({n, "Die Datei wurde von einem anderen Programm geändert, und deren Text "
+                                        "konnte nicht gesichert werden: " + kept.error});
+          continue;
+        }
+        if (foreign) result.conflicts.push_back({n, kept.path});
+      }
+    }
+    texts[i] = JoinLines(buffers_[i]);
+    files.emplace_back(SheetFilePath(n), texts[i]);
+    written.push_back(n);
   }
   const std::vector<std::string> errors = WriteFilesAtomic(files);
-  std::vector<SaveFailure> failures;
-  for (int n = 1; n <= kSheetCount; ++n)
-    if (!errors[Index(n)].empty()) failures.push_back({n, errors[Index(n)]});
+  for (std::size_t k = 0; k < written.size(); ++k) {
+    const int n = written[k];
+    const std::size_t i = Index(n);
+    if (!errors[k].empty()) {
+      result.failures.push_back({n, errors[k]});
+      continue;
+    }
+    FileState state;
+    std::optional<std::string> unused;
+    std::string error;
+    ProbeSheetFile(SheetFilePath(n), nullptr, state, unused, error);
+    // What was written is known without reading it back.
+    if (state.exists) {
+      state.bytesHash = HashBytes(texts[i]);
+      state.textHash = BufferHash(n);
+    }
+    known_[i] = state;
+    result.onDisk.push_back(n);
+  }
+  std::sort(result.failures.begin(), result.failures.end(),
+            [](const SaveFailure& a, const SaveFailure& b) { return a.sheet < b.sheet; });
+  std::sort(result.onDisk.begin(), result.onDisk.end());
   UpdateSheetHints();
-  return failures;
+  return result;
+}
+
+std::vector<int> SheetStore::TakeForeignChanges(const std::function<Lines()>& editorLines) {
+  std::vector<int> taken;
+  for (int n = 1; n <= kSheetCount; ++n) {
+    const std::size_t i = Index(n);
+    FileState now;
+    std::optional<std::string> bytes;
+    std::string error;
+    if (!ProbeSheetFile(SheetFilePath(n), &known_[i], now, bytes, error) || !now.exists) continue;
+    const FileState& was = known_[i];
+    if (now.bytesHash == was.bytesHash) {
+      known_[i] = now;  // touched, not changed
+      continue;
+    }
+    if (now.textHash == was.textHash) continue;  // only line ends differ: the next save writes CR LF
+    const std::uint64_t ours = n == current_ ? HashFileText(editorLines()) : BufferHash(n);
+    if (ours != was.textHash) continue;  // both changed: the next save keeps both
+    Adopt(n, now, *bytes);
+    taken.push_back(n);
+  }
+  if (!taken.empty()) UpdateSheetHints();
+  return taken;
 }
 
 void SheetStore::UpdateSheetHints() {
-  for (auto& buffer : buffers_)
-    if (IsBlank(buffer)) buffer.clear();
+  for (int n = 1; n <= kSheetCount; ++n)
+    if (!buffers_[Index(n)].empty() && IsBlank(buffers_[Index(n)])) setBuffer(n, {});
   for (int n = 1; n <= kSheetCount; ++n) {
     const Lines& b = buffers_[Index(n)];
     if (b.empty()) continue;

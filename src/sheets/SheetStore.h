@@ -1,5 +1,8 @@
 #pragma once
 #include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,8 +20,41 @@ class SheetStore {
     int sheet;
     std::string reason;
   };
+  // Another program changed a sheet file while Kladdo changed the same sheet:
+  // Kladdo's text was written, the other text kept as a version.
+  struct Conflict {
+    int sheet;
+    std::string keptAt;
+  };
+  struct SaveResult {
+    std::vector<SaveFailure> failures;
+    std::vector<int> adopted;  // the file's new text was taken; nothing written
+    std::vector<Conflict> conflicts;
+    std::vector<int> onDisk;  // sheets whose file now holds their buffer
+  };
+  // Keeps a text that is about to be replaced (file form); returns where, or
+  // an error text.
+  struct Kept {
+    std::string path;
+    std::string error;
+  };
+  using KeepVersion = std::function<Kept(int sheet, std::string_view fileBytes)>;
+
+  // What Kladdo last read or wrote for a sheet file.
+  struct FileState {
+    bool exists = false;
+    std::uint64_t size = 0;
+    std::int64_t mtimeNs = 0;
+    std::int64_t ctimeNs = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t bytesHash = 0;  // of the file's bytes
+    std::uint64_t textHash = 0;   // of its lines written back with CR LF
+  };
 
   explicit SheetStore(DataFolder folder);
+
+  // Where replaced texts go; without it they are not kept.
+  void setKeepVersion(KeepVersion keep) { keepVersion_ = std::move(keep); }
 
   static std::string Letter(int sheet);    // "a".."i", "k"
   static std::string FileName(int sheet);  // "01".."10"
@@ -36,12 +72,24 @@ class SheetStore {
   void setCurrent(int sheet) { current_ = sheet; }
 
   const Lines& buffer(int sheet) const { return buffers_[Index(sheet)]; }
-  void setBuffer(int sheet, Lines lines) { buffers_[Index(sheet)] = std::move(lines); }
+  void setBuffer(int sheet, Lines lines);
   bool isEmpty(int sheet) const { return buffer(sheet).empty(); }
+  // True when the sheet file holds exactly the buffer's text.
+  bool BufferOnDisk(int sheet) const;
+  const FileState& fileState(int sheet) const { return known_[Index(sheet)]; }
 
-  // Stores the editor's lines as the current sheet, writes all ten files
-  // and updates the hints. Returns the files that could not be written.
-  std::vector<SaveFailure> SaveAll(Lines editorLines);
+  // Stores the editor's lines as the current sheet and writes every sheet
+  // file whose bytes change, then updates the hints. A file that another
+  // program changed since Kladdo last read or wrote it is never overwritten
+  // unseen: when Kladdo's sheet is unchanged the file's text is taken,
+  // otherwise the file's text is kept as a version first.
+  SaveResult SaveAll(Lines editorLines);
+
+  // Looks for sheet files that another program changed and takes their text
+  // where Kladdo's sheet did not change. `editorLines` gives the current
+  // sheet's text as the editor holds it; it is asked only when needed.
+  // Returns the sheets taken.
+  std::vector<int> TakeForeignChanges(const std::function<Lines()>& editorLines);
 
   // Empties blank buffers and takes non-blank first lines as hints.
   void UpdateSheetHints();
@@ -51,11 +99,23 @@ class SheetStore {
  private:
   static std::size_t Index(int sheet);  // sheets outside 1..10 count as sheet 1
 
+  std::uint64_t BufferHash(int sheet) const;
+  void Adopt(int sheet, const FileState& state, std::string_view bytes);
+
   DataFolder folder_;
   int current_ = 1;
   std::array<Lines, kSheetCount> buffers_;
+  mutable std::array<std::optional<std::uint64_t>, kSheetCount> bufferHashes_;
+  std::array<FileState, kSheetCount> known_;
   std::array<std::string, kSheetCount> hints_;
+  KeepVersion keepVersion_;
 };
+
+// The state of a file as it is now; `bytes` is filled when it must be read
+// (when it differs from `known`, or always when `known` is null). Returns
+// false with an error text when the file exists but cannot be read.
+bool ProbeSheetFile(const std::string& path, const SheetStore::FileState* known, SheetStore::FileState& state,
+                    std::optional<std::string>& bytes, std::string& error);
 
 // True when every byte is a blank or a control character (codes 0 to 32).
 bool IsBlank(std::string_view text);

@@ -28,7 +28,6 @@ class ProcessTest : public AppFixture {
     auto p = std::make_unique<QProcess>();
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.insert("QT_QPA_PLATFORM", "offscreen");
-    e.insert("KLADDO_RECOVERY_DELAY_MS", "50");
     e.insert("KLADDO_TEST_INPUT", QString::fromStdString(typed));
     e.insert("XDG_DATA_HOME", QString::fromStdString(Dir() + "/userdata"));
     if (!scale.isEmpty()) {

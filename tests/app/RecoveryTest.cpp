@@ -1,8 +1,11 @@
-// Typing survives a crash: the recovery file, offered back at the next start.
+// Typing survives a crash: the edit journal, replayed and offered back at the
+// next start; left-overs that hold nothing new are never offered.
 #include <QDir>
+#include <QFileInfo>
 #include <QTest>
 
 #include "AppFixture.h"
+#include "platform/JournalRecorder.h"
 #include "platform/TextEditor.h"
 
 namespace kladdo::testing {
@@ -10,42 +13,54 @@ namespace {
 
 class RecoveryTest : public AppFixture {
  protected:
-  RecoveryTest() { env_.recoveryDelayMs = 30; }
   QStringList RecoveryFileNames() {
     return QDir(QString::fromStdString(DataDir())).entryList({"wiederherstellung-*"}, QDir::Files);
   }
+  QStringList JournalNames() {
+    return QDir(QString::fromStdString(DataDir())).entryList({"wiederherstellung-*.journal"}, QDir::Files);
+  }
+  // Waits until the journal holds everything typed so far.
+  bool WaitForJournal() {
+    return QTest::qWaitFor([&] { return JournalNames().size() == 1 && !window_->journal().journal().pending(); },
+                           5000);
+  }
+  QStringList VersionNames() {
+    return QDir(QString::fromStdString(DataDir() + "/verlauf")).entryList(QDir::Files, QDir::Name);
+  }
+  static std::string Tail(const std::string& s) { return s.size() > 40 ? s.substr(s.size() - 40) : s; }
   // The window goes without closing, as in a crash.
   void Crash() { window_.reset(); }
+  void Backspace(int times) {
+    for (int i = 0; i < times; ++i) QTest::keyClick(window_->editor(), Qt::Key_Backspace);
+  }
 };
 
-TEST_F(RecoveryTest, TypingGoesIntoARecoveryFileThatASaveRemoves) {
+TEST_F(RecoveryTest, TypingGoesIntoAJournalThatASaveRemoves) {
   Start();
   Type("ungespeichert");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return RecoveryFileNames().size() == 1; }, 5000));
-  const std::string file = DataDir() + "/" + RecoveryFileNames()[0].toStdString();
-  EXPECT_EQ(ReadFile(file), "ungespeichert\r\n");
-  EXPECT_EQ(RecoveryFileNames()[0].left(21), QStringLiteral("wiederherstellung-01-"));
+  ASSERT_TRUE(WaitForJournal());
+  EXPECT_EQ(JournalNames()[0].left(21), QStringLiteral("wiederherstellung-01-"));
   ClickSheet(2);
   EXPECT_TRUE(RecoveryFileNames().isEmpty());
   EXPECT_EQ(SheetFile(1), "ungespeichert\r\n");
 }
 
 TEST_F(RecoveryTest, AFailedSaveKeepsTheTextAsARecoveryFile) {
-  env_.recoveryDelayMs = 60000;  // no pause in typing long enough
   Start();
   ASSERT_TRUE(QDir().mkpath(QString::fromStdString(SheetPath(1))));  // sheet a cannot be written
   Type("wichtig");
   ClickSheet(2);
-  ASSERT_EQ(RecoveryFileNames().size(), 1);
-  EXPECT_EQ(RecoveryFileNames()[0].left(21), QStringLiteral("wiederherstellung-01-"));
-  EXPECT_EQ(ReadFile(DataDir() + "/" + RecoveryFileNames()[0].toStdString()), "wichtig\r\n");
+  const QStringList copies =
+      QDir(QString::fromStdString(DataDir())).entryList({"wiederherstellung-01-*.txt"}, QDir::Files);
+  ASSERT_EQ(copies.size(), 1);
+  EXPECT_EQ(ReadFile(DataDir() + "/" + copies[0].toStdString()), "wichtig\r\n");
 }
 
 TEST_F(RecoveryTest, TheNextStartOffersTheTextBack) {
   PutSheet(1, "gespeichert\r\n");
   Start();
   Type("neu ");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return RecoveryFileNames().size() == 1; }, 5000));
+  ASSERT_TRUE(WaitForJournal());
   Crash();
   EXPECT_EQ(SheetFile(1), "gespeichert\r\n");
 
@@ -54,9 +69,10 @@ TEST_F(RecoveryTest, TheNextStartOffersTheTextBack) {
   ASSERT_EQ(dialogs_->questions.size(), 1u);
   EXPECT_EQ(dialogs_->questions[0].rfind("Wiederherstellung|", 0), 0u);
   EXPECT_NE(dialogs_->questions[0].find("Datenblatt \"a\""), std::string::npos);
+  EXPECT_TRUE(dialogs_->questionDefaults[0]) << "\"Ja\" is the default";
   EXPECT_EQ(second.editor()->Text(), "gespeichert");
   ASSERT_TRUE(Close());
-  EXPECT_EQ(RecoveryFileNames().size(), 1) << "nothing is deleted without the user's word";
+  EXPECT_EQ(JournalNames().size(), 1) << "nothing is deleted without the user's word";
 
   window_.reset();
   dialogs_->questionAnswers.push_back(true);
@@ -64,20 +80,114 @@ TEST_F(RecoveryTest, TheNextStartOffersTheTextBack) {
   EXPECT_EQ(third.editor()->Text(), "neu gespeichert");
   EXPECT_EQ(SheetFile(1), "neu gespeichert\r\n");
   EXPECT_EQ(BackupFile(), "gespeichert\r\n") << "the older text is kept";
+  ASSERT_EQ(VersionNames().size(), 1);
+  EXPECT_EQ(ReadFile(DataDir() + "/verlauf/" + VersionNames()[0].toStdString()), "gespeichert\r\n");
   EXPECT_TRUE(RecoveryFileNames().isEmpty());
+}
+
+TEST_F(RecoveryTest, TextDeletedAfterItWasJournalledDoesNotComeBack) {
+  PutSheet(1, "alt\r\n");
+  Start();
+  Type("neu");
+  ASSERT_TRUE(WaitForJournal());
+  Backspace(3);
+  ASSERT_TRUE(WaitForJournal());
+  Crash();
+  Start();  // an unexpected question would fail the test
+  EXPECT_TRUE(dialogs_->questions.empty());
+  EXPECT_EQ(window_->editor()->Text(), "alt");
+  EXPECT_TRUE(RecoveryFileNames().isEmpty()) << "a journal that changes nothing is removed";
+}
+
+TEST_F(RecoveryTest, ALargeSheetIsJournalledByReferenceAndReplayedOntoItsFile) {
+  std::string big;
+  for (int i = 0; big.size() < 200 * 1024; ++i) big += "Zeile " + std::to_string(i) + "\r\n";
+  PutSheet(1, big);
+  Start();
+  window_->editor()->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+  Type("Ende");
+  ASSERT_TRUE(WaitForJournal());
+  const QFileInfo journal(QString::fromStdString(DataDir() + "/" + JournalNames()[0].toStdString()));
+  EXPECT_LT(journal.size(), 1000) << "the journal refers to the sheet file instead of copying it";
+  Crash();
+  dialogs_->questionAnswers.push_back(true);
+  Start();
+  // The editor has no empty line after the last one: typing goes on there.
+  EXPECT_EQ(Tail(SheetFile(1)), Tail(big.substr(0, big.size() - 2) + "Ende\r\n"));
+  EXPECT_EQ(SheetFile(1).size(), big.size() + 4);
+}
+
+TEST_F(RecoveryTest, AJournalThatNoLongerFitsItsSheetOffersTheTypedTextBelowTheSheet) {
+  std::string big;
+  for (int i = 0; big.size() < 200 * 1024; ++i) big += "Zeile " + std::to_string(i) + "\r\n";
+  PutSheet(1, big);
+  Start();
+  window_->editor()->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+  Type("getippt");
+  ASSERT_TRUE(WaitForJournal());
+  Crash();
+  PutSheet(1, "anderswo geändert\r\n");  // a sync tool brought another text meanwhile
+  dialogs_->questionAnswers.push_back(true);
+  Start();
+  ASSERT_EQ(dialogs_->questions.size(), 1u);
+  EXPECT_NE(dialogs_->questions[0].find("angefügt"), std::string::npos);
+  EXPECT_EQ(SheetFile(1), "anderswo geändert\r\ngetippt\r\n") << "never applied blind, nothing replaced";
+}
+
+TEST_F(RecoveryTest, AJournalWhoseSheetKladdoSavedSinceFindsItsBaseInTheHistory) {
+  std::string big;
+  for (int i = 0; big.size() < 200 * 1024; ++i) big += "Zeile " + std::to_string(i) + "\r\n";
+  PutSheet(1, big);
+  Start();
+  window_->editor()->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+  Type("x");
+  ASSERT_TRUE(WaitForJournal());
+  Crash();
+  dialogs_->questionAnswers.push_back(false);  // later
+  Start();
+  Type("vorn ");
+  ASSERT_TRUE(Close());  // sheet a is saved: the journal's base is now a version
+  window_.reset();
+  dialogs_->questionAnswers.push_back(true);
+  Start();
+  EXPECT_EQ(Tail(SheetFile(1)), Tail(big.substr(0, big.size() - 2) + "x\r\n"));
+  EXPECT_EQ(SheetFile(1).size(), big.size() + 1);
 }
 
 TEST_F(RecoveryTest, ARecoveredSheetThatIsNotShownGoesIntoItsBuffer) {
   Start();
   ClickSheet(4);
   Type("auf d");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return RecoveryFileNames().size() == 1; }, 5000));
+  ASSERT_TRUE(WaitForJournal());
   Crash();
   dialogs_->questionAnswers.push_back(true);
   MainWindow& w = Start();
   EXPECT_EQ(w.currentSheet(), 1);
   EXPECT_EQ(SheetFile(4), "auf d\r\n");
   EXPECT_EQ(w.sheets().buffer(4), Lines{"auf d"});
+}
+
+TEST_F(RecoveryTest, LeftOversThatHoldNothingNewAreRemovedUnasked) {
+  PutSheet(2, "wie gespeichert\r\n");
+  WriteFile(DataDir() + "/wiederherstellung-01-20240101-000000000-1.journal", "");
+  WriteFile(DataDir() + "/wiederherstellung-02-20240101-000000000-1.txt", "wie gespeichert\r\n");
+  WriteFile(DataDir() + "/wiederherstellung-03-20240101-000000000-1.txt", "");
+  WriteFile(DataDir() + "/wiederherstellung-04-20240101-000000000-1.journal", "kaputt");
+  Start();
+  EXPECT_TRUE(dialogs_->questions.empty());
+  EXPECT_TRUE(RecoveryFileNames().isEmpty());
+}
+
+TEST_F(RecoveryTest, TemporaryFilesOfInterruptedWritesGoWhenTheirFileIsIntact) {
+  PutSheet(1, "heil\r\n");
+  WriteFile(DataDir() + "/.01.txt.neu-AbC123", "halb");
+  WriteFile(DataDir() + "/.05.txt.neu-XyZ789", "einzige Kopie");
+  WriteFile(DataDir() + "/verlauf/a_2024-01-01_00-00-00.txt", "alt\r\n");
+  WriteFile(DataDir() + "/verlauf/.a_2024-01-01_00-00-00.txt.neu-Qwe456", "alt");
+  Start();
+  EXPECT_FALSE(FileExists(DataDir() + "/.01.txt.neu-AbC123"));
+  EXPECT_FALSE(FileExists(DataDir() + "/verlauf/.a_2024-01-01_00-00-00.txt.neu-Qwe456"));
+  EXPECT_TRUE(FileExists(DataDir() + "/.05.txt.neu-XyZ789")) << "without its final file it may be the only copy";
 }
 
 TEST_F(RecoveryTest, ShutdownSavesLikeClosing) {

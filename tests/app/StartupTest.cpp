@@ -139,7 +139,7 @@ TEST_F(StartupTest, MenusHoldEveryItemInOrder) {
                                       "MI_leerstelle_entfernen=Leerstelle am Anfang jeder Zeile entfernen",
                                       "MI_suchen=Suchen@Ctrl+F", "MI_umbruch=Überlange Zeilen umbrechen",
                                       "MI_zeilennr=Zeilennummern (nicht) anzeigen", "MI_termine=Zeige Termine",
-                                      "MI_addieren=Addieren"}));
+                                      "MI_addieren=Addieren", "MI_fassungen=Frühere Fassungen …"}));
   QMenu* font = w.editorMenu()->actions()[3]->menu();
   ASSERT_NE(font, nullptr);
   EXPECT_EQ(describe(font), (std::vector<std::string>{"MI_groesser=größer", "MI_schrift_kleiner=kleiner"}));

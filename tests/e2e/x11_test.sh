@@ -35,7 +35,6 @@ fail() { echo "FAILED: $1"; failed=$((failed + 1)); }
 # shellcheck source=../../scripts/x11-session.sh
 . "$(dirname "$0")/../../scripts/x11-session.sh"
 x11_session_begin x11 "$exe"
-export KLADDO_RECOVERY_DELAY_MS=100
 x11_start_desktop || skip "the virtual desktop did not start"
 echo "X server $DISPLAY with $(wmctrl -m | sed -n 's/^Name: //p')"
 

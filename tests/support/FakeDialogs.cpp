@@ -45,4 +45,12 @@ bool FakeDialogs::OpenUrl(const std::string& url) {
   return openUrlResult;
 }
 
+std::optional<std::size_t> FakeDialogs::ChooseVersion(const std::string&, const std::vector<VersionRow>& rows,
+                                                      const std::function<std::string(std::size_t)>& preview) {
+  versionLists.push_back(rows);
+  versionPreviews.clear();
+  for (std::size_t i = 0; i < rows.size(); ++i) versionPreviews.push_back(preview(i));
+  return Next<std::optional<std::size_t>>(versionAnswers, "version list", std::nullopt);
+}
+
 }  // namespace kladdo::testing

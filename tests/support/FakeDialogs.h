@@ -23,6 +23,8 @@ class FakeDialogs : public Dialogs {
   std::optional<std::string> OpenFileName(const std::string& preset) override;
   std::optional<std::string> SaveFileName(const std::string& preset) override;
   bool OpenUrl(const std::string& url) override;
+  std::optional<std::size_t> ChooseVersion(const std::string& title, const std::vector<VersionRow>& rows,
+                                           const std::function<std::string(std::size_t)>& preview) override;
 
   std::vector<Shown> messages;
   std::vector<std::string> questions;  // title + "|" + text
@@ -36,6 +38,9 @@ class FakeDialogs : public Dialogs {
   std::deque<std::optional<std::string>> saveAnswers;
   std::vector<std::string> urls;
   bool openUrlResult = true;
+  std::vector<std::vector<VersionRow>> versionLists;  // every list shown
+  std::vector<std::string> versionPreviews;           // the preview of each row of the last list
+  std::deque<std::optional<std::size_t>> versionAnswers;
 };
 
 }  // namespace kladdo::testing

@@ -1,0 +1,221 @@
+#include "history/SheetHistory.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <map>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include "sheets/LineFile.h"
+#include "sheets/SheetStore.h"
+
+namespace kladdo {
+
+namespace {
+
+constexpr int kAlwaysKept = 10;
+constexpr qint64 kKeepAllSeconds = 2 * 24 * 3600;
+constexpr qint64 kDailyDays = 60;
+
+int SheetOfLetter(char c) {
+  for (int n = 1; n <= SheetStore::kSheetCount; ++n)
+    if (SheetStore::Letter(n)[0] == c) return n;
+  return 0;
+}
+
+bool Digits(std::string_view s, std::size_t at, std::size_t count, int& value) {
+  if (at + count > s.size()) return false;
+  value = 0;
+  for (std::size_t i = at; i < at + count; ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+    value = value * 10 + (s[i] - '0');
+  }
+  return true;
+}
+
+bool NewerFirst(const HistoryVersion& a, const HistoryVersion& b) {
+  if (a.time != b.time) return a.time > b.time;
+  return a.counter > b.counter;
+}
+
+}  // namespace
+
+std::string VersionName(int sheet, const QDateTime& time, int counter) {
+  std::string name = SheetStore::Letter(sheet) + "_" +
+                     time.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")).toStdString();
+  if (counter > 1) name += "_" + std::to_string(counter);
+  return name + ".txt";
+}
+
+std::optional<HistoryVersion> ParseVersionName(std::string_view name) {
+  // l_YYYY-MM-DD_hh-mm-ss[_N].txt
+  if (name.size() < 25 || name.substr(name.size() - 4) != ".txt") return std::nullopt;
+  HistoryVersion v;
+  v.sheet = SheetOfLetter(name[0]);
+  if (!v.sheet || name[1] != '_') return std::nullopt;
+  int y, mo, d, h, mi, s;
+  if (!Digits(name, 2, 4, y) || name[6] != '-' || !Digits(name, 7, 2, mo) || name[9] != '-' ||
+      !Digits(name, 10, 2, d) || name[12] != '_' || !Digits(name, 13, 2, h) || name[15] != '-' ||
+      !Digits(name, 16, 2, mi) || name[18] != '-' || !Digits(name, 19, 2, s))
+    return std::nullopt;
+  const std::string_view rest = name.substr(21, name.size() - 25);
+  if (!rest.empty()) {
+    int counter = 0;
+    if (rest[0] != '_' || rest.size() < 2 || rest.size() > 7 || !Digits(rest, 1, rest.size() - 1, counter) ||
+        counter < 2)
+      return std::nullopt;
+    v.counter = counter;
+  }
+  v.time = QDateTime(QDate(y, mo, d), QTime(h, mi, s));
+  if (!v.time.isValid()) return std::nullopt;
+  return v;
+}
+
+std::vector<bool> VersionsToKeep(const std::vector<HistoryVersion>& versions, const QDateTime& now) {
+  std::vector<bool> keep(versions.size(), false);
+  std::map<QDate, bool> dayTaken;
+  std::map<int, bool> monthTaken;
+  for (std::size_t i = 0; i < versions.size(); ++i) {
+    const QDateTime& t = versions[i].time;
+    const QDate day = t.date();
+    const int month = day.year() * 12 + day.month();
+    const qint64 age = t.secsTo(now);
+    bool stays = static_cast<int>(i) < kAlwaysKept || age < kKeepAllSeconds;
+    if (!stays && day.daysTo(now.date()) <= kDailyDays)
+      stays = !dayTaken[day];
+    else if (!stays)
+      stays = !monthTaken[month];
+    // The newest version of a day or month is the one that represents it,
+    // whichever rule kept it.
+    dayTaken[day] = true;
+    monthTaken[month] = true;
+    keep[i] = stays;
+  }
+  return keep;
+}
+
+std::vector<HistoryVersion> VersionsOverBound(const std::vector<std::vector<HistoryVersion>>& bySheet,
+                                              std::uint64_t bound) {
+  std::uint64_t total = 0;
+  std::vector<HistoryVersion> candidates;
+  for (const auto& versions : bySheet) {
+    for (std::size_t i = 0; i < versions.size(); ++i) {
+      total += versions[i].size;
+      if (static_cast<int>(i) >= kAlwaysKept) candidates.push_back(versions[i]);
+    }
+  }
+  std::sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) { return NewerFirst(b, a); });
+  std::vector<HistoryVersion> remove;
+  for (const auto& v : candidates) {
+    if (total <= bound) break;
+    total -= v.size;
+    remove.push_back(v);
+  }
+  return remove;
+}
+
+std::string VersionFirstLine(const std::string& path, std::size_t maxBytes) {
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray head = file.read(16 * 1024);
+  for (const std::string& line : SplitLines(std::string_view(head.constData(), static_cast<std::size_t>(head.size())))) {
+    std::string_view t = TrimControl(line);
+    if (t.empty()) continue;
+    if (t.size() > maxBytes) {
+      std::size_t cut = maxBytes;
+      while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+      return std::string(t.substr(0, cut)) + "…";
+    }
+    return std::string(t);
+  }
+  return {};
+}
+
+std::string SizeText(std::uint64_t bytes) {
+  if (bytes < 1024) return std::to_string(bytes) + (bytes == 1 ? " Byte" : " Bytes");
+  if (bytes < 1024 * 1024) return std::to_string((bytes + 512) / 1024) + " KB";
+  const std::uint64_t tenths = (bytes * 10 + 512 * 1024) / (1024 * 1024);
+  return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10) + " MB";
+}
+
+SheetHistory::SheetHistory(std::string dataFolder, std::function<QDateTime()> now, std::uint64_t sizeBound)
+    : dataFolder_(std::move(dataFolder)), now_(std::move(now)), sizeBound_(sizeBound) {}
+
+std::string SheetHistory::folder() const { return dataFolder_ + "/" + kFolderName; }
+
+std::vector<HistoryVersion> SheetHistory::ListAll() const {
+  std::vector<HistoryVersion> found;
+  const std::string dir = folder();
+  // Plain readdir: the folder may hold thousands of versions.
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return found;
+  while (const dirent* e = ::readdir(d)) {
+    auto v = ParseVersionName(e->d_name);
+    if (!v) continue;
+    v->path = dir + "/" + e->d_name;
+    struct stat st {};
+    if (::stat(v->path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    v->size = static_cast<std::uint64_t>(st.st_size);
+    found.push_back(std::move(*v));
+  }
+  ::closedir(d);
+  std::sort(found.begin(), found.end(), NewerFirst);
+  return found;
+}
+
+std::vector<HistoryVersion> SheetHistory::List(int sheet) const {
+  std::vector<HistoryVersion> all = ListAll();
+  std::erase_if(all, [sheet](const HistoryVersion& v) { return v.sheet != sheet; });
+  return all;
+}
+
+SheetHistory::Kept SheetHistory::Keep(int sheet, std::string_view fileBytes) {
+  Kept kept;
+  if (IsBlank(fileBytes)) return kept;
+  const std::vector<HistoryVersion> versions = List(sheet);
+  if (!versions.empty() && versions.front().size == fileBytes.size()) {
+    std::string newest, error;
+    if (ReadFileBytes(versions.front().path, newest, error) && newest == fileBytes) {
+      kept.path = versions.front().path;
+      return kept;
+    }
+  }
+  if (!QDir().mkpath(QString::fromStdString(folder()))) {
+    kept.error = "Der Ordner \"" + folder() + "\" kann nicht angelegt werden.";
+    return kept;
+  }
+  const QDateTime now = now_();
+  int counter = 1;
+  std::string path;
+  do {
+    path = folder() + "/" + VersionName(sheet, now, counter++);
+  } while (QFileInfo::exists(QString::fromStdString(path)));
+  kept.error = WriteFileAtomic(path, fileBytes);
+  if (kept.error.empty()) kept.path = path;
+  Prune();
+  return kept;
+}
+
+void SheetHistory::Prune() {
+  const QDateTime now = now_();
+  std::vector<std::vector<HistoryVersion>> bySheet(SheetStore::kSheetCount);
+  for (auto& v : ListAll()) bySheet[static_cast<std::size_t>(v.sheet - 1)].push_back(std::move(v));
+  for (auto& versions : bySheet) {
+    const std::vector<bool> keep = VersionsToKeep(versions, now);
+    std::vector<HistoryVersion> stay;
+    for (std::size_t i = 0; i < versions.size(); ++i) {
+      if (keep[i])
+        stay.push_back(std::move(versions[i]));
+      else
+        ::unlink(versions[i].path.c_str());
+    }
+    versions = std::move(stay);
+  }
+  for (const auto& v : VersionsOverBound(bySheet, sizeBound_)) ::unlink(v.path.c_str());
+}
+
+}  // namespace kladdo

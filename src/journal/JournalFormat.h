@@ -1,0 +1,54 @@
+#pragma once
+// The file format of the edit journal. A journal starts with a magic text and
+// a base record, then one record per edit:
+//   record = type (1 byte) | payload length (4 bytes, little-endian) |
+//            payload | check (4 bytes: the low half of the hash of all before)
+//   'B' base: the saved sheet file = sheet (1 byte) | text length (8) | text hash (8)
+//   'S' base: the text itself = sheet (1 byte) | text
+//   'I' insert = position (8) | bytes
+//   'D' delete = position (8) | length (8)
+// Positions and lengths count bytes of the editor's text (lines joined by LF).
+// A record cut short by a crash, or damaged, ends the journal there.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kladdo::journal {
+
+inline constexpr std::string_view kMagic = "KLADDO-JOURNAL-1\n";
+
+struct Edit {
+  bool insert = true;
+  std::uint64_t position = 0;
+  std::uint64_t length = 0;  // of a deletion
+  std::string text;          // of an insertion
+};
+
+std::string EncodeMagic();
+std::string EncodeFileBase(int sheet, std::uint64_t length, std::uint64_t hash);
+std::string EncodeSnapshotBase(int sheet, std::string_view text);
+std::string EncodeEdit(const Edit& edit);
+
+struct Parsed {
+  bool valid = false;  // the magic and a base were read
+  int sheet = 0;
+  bool snapshot = false;
+  std::string snapshotText;
+  std::uint64_t baseLength = 0;
+  std::uint64_t baseHash = 0;
+  std::vector<Edit> edits;
+  bool torn = false;  // the end held a record cut short or damaged
+};
+
+Parsed Parse(std::string_view bytes);
+
+// Applies the edits in order. Returns false, leaving `text` unspecified, when
+// one of them does not fit the text.
+bool Apply(std::string& text, const std::vector<Edit>& edits);
+
+// The text a journal's edits typed, when they cannot be applied: every
+// insertion in order, each on its own line.
+std::string TypedText(const std::vector<Edit>& edits);
+
+}  // namespace kladdo::journal

@@ -1,0 +1,95 @@
+#include "platform/JournalRecorder.h"
+
+#include "platform/TextEditor.h"
+
+namespace kladdo {
+
+JournalRecorder::JournalRecorder(TextEditor& editor, FileSyncer* syncer) : QObject(&editor), editor_(editor) {
+  journal_ = std::make_unique<EditJournal>(
+      [this] {
+        const long length = editor_.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+        if (length <= 0) return std::string_view();
+        const char* data = static_cast<const char*>(
+            editor_.SendScintillaPtrResult(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+        return std::string_view(data, static_cast<std::size_t>(length));
+      },
+      syncer);
+  idle_.setSingleShot(true);
+  idle_.setInterval(kIdleMs);
+  longest_.setSingleShot(true);
+  longest_.setInterval(kLongestWaitMs);
+  connect(&idle_, &QTimer::timeout, this, &JournalRecorder::FlushNow);
+  connect(&longest_, &QTimer::timeout, this, &JournalRecorder::FlushNow);
+  connect(&editor_, &QsciScintillaBase::SCN_MODIFIED, this,
+          [this](int position, int type, const char* text, int length, int, int, int, int, int, int) {
+            OnModified(position, type, text, length);
+          });
+  connect(&editor_, &TextEditor::textReplaced, this, &JournalRecorder::OnTextReplaced);
+}
+
+JournalRecorder::~JournalRecorder() = default;
+
+void JournalRecorder::Follow(const std::string& path, int sheet, bool textIsSheetFile) {
+  FlushNow();
+  journal_->Restart(path, sheet, textIsSheetFile);
+}
+
+void JournalRecorder::Saved(bool textIsSheetFile) {
+  insertLength_ = 0;
+  idle_.stop();
+  longest_.stop();
+  journal_->Discard(textIsSheetFile);
+}
+
+void JournalRecorder::Stop() {
+  FlushNow();
+  journal_->Stop();
+}
+
+void JournalRecorder::OnTextReplaced() {
+  // A new text that no file holds: the journal starts from it.
+  if (journal_->recording()) Follow(journal_->path(), journal_->sheet(), false);
+}
+
+void JournalRecorder::OnModified(int position, int type, const char*, int length) {
+  if (!(type & (QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE))) return;
+  // The text is now as the previous change left it.
+  TakeInsertion();
+  if (editor_.replacingText() || !journal_->recording() || length <= 0) return;
+  journal_->BeforeEdit();
+  if (type & QsciScintillaBase::SC_MOD_BEFOREINSERT) {
+    // Scintilla announces where and how much, not what: the bytes are read
+    // once they are in.
+    insertAt_ = position;
+    insertLength_ = length;
+    if (!takeQueued_) {
+      takeQueued_ = true;
+      QMetaObject::invokeMethod(this, &JournalRecorder::TakeInsertion, Qt::QueuedConnection);
+    }
+  } else {
+    journal_->Deleting(static_cast<std::uint64_t>(position), static_cast<std::uint64_t>(length));
+  }
+  idle_.start();
+  if (!longest_.isActive()) longest_.start();
+}
+
+void JournalRecorder::TakeInsertion() {
+  takeQueued_ = false;
+  if (insertLength_ <= 0) return;
+  const long at = insertAt_, length = insertLength_;
+  insertLength_ = 0;
+  const auto* data = reinterpret_cast<const char*>(
+      editor_.SendScintilla(QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(at), length));
+  if (data && at + length <= editor_.SendScintilla(QsciScintillaBase::SCI_GETLENGTH))
+    journal_->Inserting(static_cast<std::uint64_t>(at), std::string_view(data, static_cast<std::size_t>(length)));
+}
+
+void JournalRecorder::FlushNow() {
+  TakeInsertion();
+  idle_.stop();
+  longest_.stop();
+  if (!journal_->pending()) return;
+  if (const std::string error = journal_->Flush(); !error.empty()) emit failed(QString::fromStdString(error));
+}
+
+}  // namespace kladdo

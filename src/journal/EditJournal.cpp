@@ -123,6 +123,8 @@ void EditJournal::Deleting(std::uint64_t position, std::uint64_t length) {
 std::string EditJournal::WriteWhole(std::string_view contents) {
   Close();
   std::string temp = FolderOf(path_) + "/." + path_.substr(path_.rfind('/') + 1) + ".neu-XXXXXX";
+  // Until a whole write works, the next flush starts anew from the text.
+  broken_ = true;
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return WriteError(path_, errno);
   ::fchmod(fd, 0600);

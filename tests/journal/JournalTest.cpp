@@ -1,0 +1,230 @@
+// The edit journal: records written as they come, read back, replayed; a
+// record cut short ends the journal; a journal that no longer fits its text
+// is never applied.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "journal/EditJournal.h"
+#include "journal/FileSyncer.h"
+#include "journal/JournalFormat.h"
+#include "sheets/LineFile.h"
+#include "sheets/TextHash.h"
+
+namespace kladdo {
+namespace {
+
+using journal::Edit;
+
+// An editor stand-in: the text, changed the way the editor changes it, with
+// the journal told before each change.
+struct Editor {
+  std::string text;
+  EditJournal journal{[this] { return std::string_view(text); }, nullptr};
+
+  void Insert(std::size_t at, const std::string& s) {
+    journal.BeforeEdit();
+    text.insert(at, s);
+    journal.Inserting(at, s);
+  }
+  void Erase(std::size_t at, std::size_t n) {
+    journal.BeforeEdit();
+    journal.Deleting(at, n);
+    text.erase(at, n);
+  }
+};
+
+std::string Read(const std::string& path) {
+  std::string data, error;
+  ReadFileBytes(path, data, error);
+  return data;
+}
+
+class JournalTest : public ::testing::Test {
+ protected:
+  std::string Path() const { return dir_.path().toStdString() + "/wiederherstellung-01-run.journal"; }
+  // Replays the journal onto `base` the way the next start does.
+  std::optional<std::string> Replay(const std::string& base) {
+    journal::Parsed p = journal::Parse(Read(Path()));
+    if (!p.valid) return std::nullopt;
+    std::string text = p.snapshot ? p.snapshotText : base;
+    if (!p.snapshot && (text.size() != p.baseLength || HashBytes(text) != p.baseHash)) return std::nullopt;
+    if (!journal::Apply(text, p.edits)) return std::nullopt;
+    return text;
+  }
+  QTemporaryDir dir_;
+};
+
+TEST_F(JournalTest, NothingIsWrittenBeforeTheFirstEdit) {
+  Editor e;
+  e.text = "alt";
+  e.journal.Restart(Path(), 1, true);
+  EXPECT_EQ(e.journal.Flush(), "");
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(Path())));
+}
+
+TEST_F(JournalTest, TypingDeletingAndUndoReplayByteForByte) {
+  Editor e;
+  e.text = "Zeile eins\nZeile zwei";
+  e.journal.Restart(Path(), 3, true);
+  e.Insert(10, " und mehr");
+  e.Insert(0, "\xE4\xF6\xFC Latin-1 ");  // bytes that are not UTF-8 stay bytes
+  ASSERT_EQ(e.journal.Flush(), "");
+  e.Erase(5, 3);
+  e.Insert(e.text.size(), "\n");
+  e.Erase(e.text.size() - 1, 1);
+  e.Erase(0, 1);
+  ASSERT_EQ(e.journal.Flush(), "");
+  EXPECT_EQ(Replay("unused: small texts are in the journal"), e.text);
+  EXPECT_EQ(journal::Parse(Read(Path())).sheet, 3);
+}
+
+TEST_F(JournalTest, ALargeSavedTextIsReferredToNotCopied) {
+  Editor e;
+  e.text = std::string(EditJournal::kSnapshotBelow + 10, 'x');
+  const std::string base = e.text;
+  e.journal.Restart(Path(), 1, true);
+  e.Insert(e.text.size(), "Ende");
+  ASSERT_EQ(e.journal.Flush(), "");
+  EXPECT_LT(Read(Path()).size(), 200u);
+  EXPECT_EQ(Replay(base), e.text);
+  EXPECT_EQ(Replay(base + "y"), std::nullopt) << "a changed base is never applied";
+}
+
+TEST_F(JournalTest, ALargeTextThatIsNotOnDiskIsCopiedIntoTheJournal) {
+  Editor e;
+  e.text = std::string(EditJournal::kSnapshotBelow + 10, 'x');
+  e.journal.Restart(Path(), 1, false);
+  e.Insert(0, "A");
+  ASSERT_EQ(e.journal.Flush(), "");
+  EXPECT_EQ(Replay(""), e.text);
+}
+
+TEST_F(JournalTest, AFlushWritesOnlyTheNewRecords) {
+  Editor e;
+  e.text = std::string(EditJournal::kSnapshotBelow, 'x');
+  e.journal.Restart(Path(), 1, true);
+  e.Insert(0, "a");
+  ASSERT_EQ(e.journal.Flush(), "");
+  const auto before = Read(Path()).size();
+  e.Insert(1, "bcd");
+  ASSERT_EQ(e.journal.Flush(), "");
+  EXPECT_EQ(Read(Path()).size() - before, 8 + 3 + 9u) << "position, bytes and the record's frame";
+}
+
+TEST_F(JournalTest, ATornLastRecordEndsTheJournalThere) {
+  Editor e;
+  e.text = "abc";
+  e.journal.Restart(Path(), 1, true);
+  e.Insert(3, "d");
+  ASSERT_EQ(e.journal.Flush(), "");
+  const std::string whole = Read(Path());
+  e.Insert(4, "efgh");
+  ASSERT_EQ(e.journal.Flush(), "");
+  const std::string longer = Read(Path());
+  for (std::size_t cut = whole.size(); cut < longer.size(); ++cut) {
+    journal::Parsed p = journal::Parse(std::string_view(longer).substr(0, cut));
+    ASSERT_TRUE(p.valid);
+    EXPECT_EQ(p.torn, cut != whole.size()) << cut;
+    std::string text = p.snapshotText;
+    ASSERT_TRUE(journal::Apply(text, p.edits));
+    EXPECT_EQ(text, "abcd") << cut;
+  }
+  std::string damaged = longer;
+  damaged[whole.size() + 10] ^= 0x20;
+  EXPECT_TRUE(journal::Parse(damaged).torn);
+  EXPECT_EQ(journal::Parse(damaged).edits.size(), 1u);
+}
+
+TEST_F(JournalTest, EditsThatDoNotFitTheTextAreRefused) {
+  struct Row {
+    const char* name;
+    std::vector<Edit> edits;
+    bool fits;
+  };
+  const std::vector<Row> rows = {
+      {"insert at the end", {{true, 3, 0, "x"}}, true},
+      {"insert past the end", {{true, 4, 0, "x"}}, false},
+      {"delete to the end", {{false, 1, 2, {}}}, true},
+      {"delete past the end", {{false, 2, 2, {}}}, false},
+      {"huge position", {{false, ~0ull, 1, {}}}, false},
+      {"huge length", {{false, 1, ~0ull, {}}}, false},
+  };
+  for (const Row& row : rows) {
+    std::string text = "abc";
+    EXPECT_EQ(journal::Apply(text, row.edits), row.fits) << row.name;
+  }
+}
+
+TEST_F(JournalTest, GarbageIsNoJournal) {
+  for (const std::string& bytes : {std::string(), std::string("KLADDO"), std::string(journal::kMagic),
+                                   std::string(journal::kMagic) + journal::EncodeEdit({true, 0, 0, "x"})}) {
+    EXPECT_FALSE(journal::Parse(bytes).valid) << bytes;
+  }
+}
+
+TEST_F(JournalTest, ItIsRewrittenCompactlyWhenItGrowsPastItsBound) {
+  Editor e;
+  e.text = "";
+  e.journal.Restart(Path(), 2, true);
+  std::uint64_t largest = 0;
+  for (int i = 0; i < 3000; ++i) {
+    // Far apart, so that the edits cannot be merged into one record.
+    e.Insert(i % 2 ? 0 : e.text.size(), std::string(500, static_cast<char>('a' + i % 26)));
+    e.Erase(e.text.size() / 2, 400);
+    ASSERT_EQ(e.journal.Flush(), "");
+    largest = std::max<std::uint64_t>(largest, Read(Path()).size());
+  }
+  EXPECT_LE(largest, std::max<std::uint64_t>(EditJournal::kCompactAbove, 2 * e.text.size()) + 2000);
+  EXPECT_EQ(Replay(""), e.text);
+}
+
+TEST_F(JournalTest, DiscardRemovesTheFileAndStartsFromTheSavedText) {
+  Editor e;
+  e.text = "gespeichert";
+  e.journal.Restart(Path(), 1, true);
+  e.Insert(0, "x");
+  ASSERT_EQ(e.journal.Flush(), "");
+  e.journal.Discard(true);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(Path())));
+  e.Insert(0, "y");
+  ASSERT_EQ(e.journal.Flush(), "");
+  EXPECT_EQ(Replay(""), "yxgespeichert");
+}
+
+TEST_F(JournalTest, AFailedWriteIsToldAndTheNextFlushWritesTheWholeText) {
+  Editor e;
+  e.text = "abc";
+  e.journal.Restart(dir_.path().toStdString() + "/fehlt/j.journal", 1, true);
+  e.Insert(0, "x");
+  EXPECT_NE(e.journal.Flush().find("konnte nicht geschrieben werden"), std::string::npos);
+  QDir().mkpath(dir_.path() + "/fehlt");
+  e.Insert(0, "y");
+  ASSERT_EQ(e.journal.Flush(), "");
+  journal::Parsed p = journal::Parse(Read(dir_.path().toStdString() + "/fehlt/j.journal"));
+  ASSERT_TRUE(p.valid);
+  std::string text = p.snapshotText;
+  ASSERT_TRUE(journal::Apply(text, p.edits));
+  EXPECT_EQ(text, "yxabc");
+}
+
+TEST(FileSyncer, SyncsOnItsOwnThreadAndWaits) {
+  QTemporaryDir dir;
+  const std::string path = dir.path().toStdString() + "/f";
+  const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, "abc", 3), 3);
+  FileSyncer syncer;
+  syncer.Sync(fd, dir.path().toStdString());
+  ::close(fd);  // the syncer holds its own copy of the descriptor
+  syncer.Wait();
+  EXPECT_EQ(Read(path), "abc");
+}
+
+}  // namespace
+}  // namespace kladdo

@@ -24,11 +24,14 @@ class ProcessTest : public AppFixture {
       p->waitForFinished(5000);
     }
   }
-  QProcess& Launch(const std::string& typed, const QString& scale = {}) {
+  QProcess& Launch(const std::string& typed, const QString& scale = {}, const QStringList& arguments = {},
+                   int typeIntervalMs = 0, bool quitAfterStart = false) {
     auto p = std::make_unique<QProcess>();
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.insert("QT_QPA_PLATFORM", "offscreen");
     e.insert("KLADDO_TEST_INPUT", QString::fromStdString(typed));
+    if (typeIntervalMs > 0) e.insert("KLADDO_TEST_TYPE_INTERVAL_MS", QString::number(typeIntervalMs));
+    if (quitAfterStart) e.insert("KLADDO_QUIT_AFTER_START", "1");
     e.insert("XDG_DATA_HOME", QString::fromStdString(Dir() + "/userdata"));
     if (!scale.isEmpty()) {
       e.insert("QT_SCALE_FACTOR", scale);
@@ -36,6 +39,7 @@ class ProcessTest : public AppFixture {
     }
     p->setProcessEnvironment(e);
     p->setProgram(QString::fromStdString(ExePath()));
+    p->setArguments(arguments);
     p->start();
     EXPECT_TRUE(p->waitForStarted(10000));
     processes_.push_back(std::move(p));
@@ -74,6 +78,53 @@ TEST_F(ProcessTest, AfterAHardKillTheNextStartOffersTheText) {
   MainWindow& w = Start();
   EXPECT_EQ(dialogs_->questions.size(), 1u);
   EXPECT_EQ(w.editor()->Text(), "vor dem Absturz");
+}
+
+TEST_F(ProcessTest, AHardKillWhileTypingNeverStopsGivesBackAllButTheLastTwoSeconds) {
+  std::string typed;
+  for (int i = 0; typed.size() < 400; ++i) typed += "Wort" + std::to_string(i) + " ";
+  QProcess& p = Launch(typed, {}, {}, 20);  // a key every 20 ms, no pause
+  ASSERT_TRUE(WaitForRecoveryFile());
+  QTest::qWait(3000);
+  p.kill();  // SIGKILL while the keys keep coming
+  ASSERT_TRUE(p.waitForFinished(30000));
+  // Keys typed up to two seconds before the kill: about (3 s - 2 s) / 20 ms,
+  // less what the start of typing took.
+  const int atLeast = 30;
+  dialogs_->questionAnswers.push_back(true);
+  MainWindow& w = Start();
+  ASSERT_EQ(dialogs_->questions.size(), 1u);
+  const std::string back = w.editor()->Text();
+  EXPECT_GE(back.size(), static_cast<std::size_t>(atLeast)) << back;
+  EXPECT_EQ(typed.substr(0, back.size()), back) << "byte for byte, in order";
+  EXPECT_LT(back.size(), typed.size()) << "the kill came while typing went on";
+}
+
+TEST_F(ProcessTest, TwoStartsWithAFileKeepTheOriginalSheetAFindableInTheHistory) {
+  PutSheet(1, "mein Blatt a\r\n");
+  WriteFile(Dir() + "/eins.txt", "eins\r\n");
+  WriteFile(Dir() + "/zwei.txt", "zwei\r\n");
+  for (const char* file : {"/eins.txt", "/zwei.txt"}) {
+    QProcess& p = Launch("", {}, {QString::fromStdString(Dir() + file)}, 0, true);
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0);
+  }
+  EXPECT_EQ(SheetFile(1), "zwei\r\n");
+  bool found = false;
+  for (const QString& name : QDir(QString::fromStdString(DataDir() + "/verlauf")).entryList(QDir::Files))
+    found = found || ReadFile(DataDir() + "/verlauf/" + name.toStdString()) == "mein Blatt a\r\n";
+  EXPECT_TRUE(found) << "the original sheet a is in datenblatt/verlauf";
+}
+
+TEST_F(ProcessTest, ASheetFileAnotherProgramReplacedSurvivesTheSaveOfASignal) {
+  PutSheet(2, "alt\r\n");
+  QProcess& p = Launch("auf a");
+  ASSERT_TRUE(WaitForRecoveryFile());
+  ASSERT_EQ(WriteFileAtomic(SheetPath(2), "von drüben\r\n"), "");
+  ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+  ASSERT_TRUE(p.waitForFinished(30000));
+  EXPECT_EQ(SheetFile(2), "von drüben\r\n");
+  EXPECT_EQ(SheetFile(1), "auf a\r\n");
 }
 
 TEST_F(ProcessTest, ASecondCopyOnTheSameFolderEndsAndTheFirstKeepsItsSheets) {

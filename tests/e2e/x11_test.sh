@@ -173,6 +173,14 @@ xdotool type --delay 20 "$typed"
 recovered() { grep -qF "$typed" "$data"/wiederherstellung-* 2>/dev/null; }
 wait_until 10 recovered || echo "note: no recovery copy with the typed text yet"
 
+# (5) Another program (a sync tool) replaces 02.txt while sheet c is shown; a
+# click on "b" must not write Kladdo's old copy over it, but show it: what is
+# typed then lands at the start of the other program's text.
+printf 'von drueben\r\n' >"$data/.sync-tmp" && mv "$data/.sync-tmp" "$data/02.txt"
+xdotool mousemove --window "$kladdo_window" 50 10 click 1
+xdotool type --delay 20 "B: "
+sleep 0.5
+
 # (2) Move the window to a known place, close it as a user does, start again.
 start_position=$(client_position "$kladdo_window")
 xdotool windowmove "$kladdo_window" 150 120
@@ -188,6 +196,12 @@ if [ -f "$data/03.txt" ] && grep -qF "$typed" "$data/03.txt" && ! grep -qF "$typ
   pass "sheet button c: the text typed after the click is saved in 03.txt"
 else
   fail "sheet button c: 03.txt='$(cat "$data/03.txt" 2>/dev/null)' 01.txt='$(cat "$data/01.txt" 2>/dev/null)'"
+fi
+
+if [ "$(cat "$data/02.txt" 2>/dev/null)" = $'B: von drueben\r' ]; then
+  pass "sync: a sheet file replaced by another program survives the switch and is shown"
+else
+  fail "sync: 02.txt='$(cat -A "$data/02.txt" 2>/dev/null)'"
 fi
 
 setting() { # value line below the key line "|°$1°|"
@@ -211,6 +225,71 @@ else
     fail "position: after the restart Kladdo ended with status $kladdo_status"
   else
     pass "position: after a restart the window is back at $moved_position (stored left $stored_left, top $stored_top)"
+  fi
+fi
+
+# Answers the recovery question of a new start with Return ("Ja", the default).
+answer_recovery() {
+  local box
+  box_up() { box=$(xdotool search --pid "$kladdo_pid" --name '^Wiederherstellung$' 2>/dev/null | head -n1) && [ -n "$box" ]; }
+  wait_until 20 box_up || return 1
+  xdotool windowactivate --sync "$box" 2>/dev/null
+  xdotool key --window "$box" Return
+}
+typed_prefix_back() { # $1 the text typed; true when 01.txt holds its first $2 bytes or more, in order
+  local saved
+  saved=$(tr -d '\r\n' <"$data/01.txt" 2>/dev/null)
+  [ "${#saved}" -ge "$2" ] && [ "${1:0:${#saved}}" = "$saved" ]
+}
+
+# (6) kill -9 while typing never pauses: the next start offers the text back.
+rm -f "$data/01.txt"
+long=$(printf 'wort%d ' $(seq 1 200))
+if start_kladdo; then
+  wmctrl -ia "$kladdo_window"
+  xdotool mousemove --window "$kladdo_window" 16 10 click 1
+  xdotool type --delay 60 "$long" &
+  typer=$!
+  sleep 4
+  kill -9 "$kladdo_pid"
+  kill "$typer" 2>/dev/null
+  wait "$typer" 2>/dev/null
+  wait_until 10 kladdo_gone
+  if start_kladdo && answer_recovery; then
+    sleep 0.5
+    close_kladdo
+    # Keys came every 60 ms or so; everything up to two seconds before the kill is back.
+    if typed_prefix_back "$long" 20; then
+      pass "kill -9 while typing: $(tr -d '\r\n' <"$data/01.txt" | wc -c) bytes typed came back"
+    else
+      fail "kill -9 while typing: 01.txt='$(head -c 200 "$data/01.txt" 2>/dev/null)'"
+    fi
+  else
+    fail "kill -9 while typing: no recovery question after the restart"
+  fi
+else
+  fail "kill -9 while typing: Kladdo showed no window"
+fi
+
+# (7) The X server ends a second after typing: the text is offered at the next start.
+rm -f "$data/01.txt"
+if start_kladdo; then
+  wmctrl -ia "$kladdo_window"
+  xdotool mousemove --window "$kladdo_window" 16 10 click 1
+  xdotool type --delay 20 "vor dem Ende der Anzeige"
+  sleep 1.2
+  kill "$xvfb_pid" 2>/dev/null
+  wait_until 20 kladdo_gone
+  if x11_start_desktop && start_kladdo && answer_recovery; then
+    sleep 0.5
+    close_kladdo
+    if [ "$(cat "$data/01.txt" 2>/dev/null)" = $'vor dem Ende der Anzeige\r' ]; then
+      pass "lost display: the text typed a second before comes back"
+    else
+      fail "lost display: 01.txt='$(cat -A "$data/01.txt" 2>/dev/null)'"
+    fi
+  else
+    fail "lost display: no recovery question after the restart"
   fi
 fi
 

@@ -2,6 +2,8 @@
 # Whole-process start of the real binary (offscreen): from exec to the end of
 # the first paint's initialisation and a normal close; median of several runs
 # and the peak memory (maximum resident set size).
+#   HISTORY_VERSIONS=N bench/startup.sh BIN   with ten sheets of 1 KB and N versions
+#                                             in datenblatt/verlauf (N=0: no history)
 set -euo pipefail
 bin="${1:?path to the kladdo binary}"
 runs="${RUNS:-9}"
@@ -9,6 +11,17 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$bin" "$work/kladdo"
 export QT_QPA_PLATFORM=offscreen KLADDO_QUIT_AFTER_START=1
+if [ -n "${HISTORY_VERSIONS:-}" ]; then
+  mkdir -p "$work/datenblatt/verlauf"
+  for n in 01 02 03 04 05 06 07 08 09 10; do
+    for l in $(seq 1 40); do printf 'Zeile %02d von Blatt %s\r\n' "$l" "$n"; done >"$work/datenblatt/$n.txt"
+  done
+  letters=(a b c d e f g h i k)
+  (cd "$work/datenblatt/verlauf" &&
+    for ((i = 0; i < HISTORY_VERSIONS; i++)); do
+      printf 'Fassung %d\r\n' "$i" >"${letters[i % 10]}_$(date -d "@$((1700000000 - i * 600))" +%Y-%m-%d_%H-%M-%S).txt"
+    done)
+fi
 times=() ; rss=()
 for _ in $(seq "$runs"); do
   /usr/bin/time -o "$work/time" -f '%e %M' "$work/kladdo" >/dev/null 2>&1

@@ -20,9 +20,18 @@ namespace {
 
 constexpr std::size_t kPreviewBytes = 1024 * 1024;
 
+// "a" in quotes; built by appending, since GCC 12 warns falsely about
+// chains of + on short strings here.
+std::string QuotedLetter(int sheet) {
+  std::string quoted(1, '"');
+  quoted.append(SheetStore::Letter(sheet));
+  quoted.append(1, '"');
+  return quoted;
+}
+
 std::string RecoveryQuestion(const RecoveryOffer& offer) {
   const std::string when = offer.when.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")).toStdString();
-  const std::string sheet = "\"" + SheetStore::Letter(offer.sheet) + "\"";
+  const std::string sheet = QuotedLetter(offer.sheet);
   if (offer.asItStands)
     return "Kladdo wurde zuletzt nicht ordentlich beendet.\n\nFür Datenblatt " + sheet + " gibt es Text vom " + when +
            ", der nicht mehr gespeichert wurde. Das Datenblatt wurde inzwischen anderswo geändert; deshalb gibt es "
@@ -98,8 +107,8 @@ void MainWindow::CheckForeignChanges() {
 
 void MainWindow::TellAboutConflicts(const std::vector<SheetStore::Conflict>& conflicts) {
   for (const auto& c : conflicts)
-    dialogs_->Message("Datenblatt \"" + SheetStore::Letter(c.sheet) +
-                      "\" wurde von einem anderen Programm geändert, während es auch in Kladdo geändert war.\n\n"
+    dialogs_->Message("Datenblatt " + QuotedLetter(c.sheet) +
+                      " wurde von einem anderen Programm geändert, während es auch in Kladdo geändert war.\n\n"
                       "Gespeichert ist jetzt der Text aus Kladdo. Der Text des anderen Programms liegt in\n" +
                       c.keptAt + "\nund unter \"Frühere Fassungen …\".");
 }
@@ -111,7 +120,7 @@ bool MainWindow::KeepVersion(int sheet, const Lines& lines) {
 void MainWindow::MI_fassungenClick() {
   const int sheet = store_.current();
   const std::vector<HistoryVersion> versions = history_.List(sheet);
-  const std::string letter = "\"" + SheetStore::Letter(sheet) + "\"";
+  const std::string letter = QuotedLetter(sheet);
   if (versions.empty()) {
     dialogs_->Message("Für Datenblatt " + letter + " gibt es noch keine früheren Fassungen.");
     return;

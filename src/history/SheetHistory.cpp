@@ -45,10 +45,16 @@ bool NewerFirst(const HistoryVersion& a, const HistoryVersion& b) {
 }  // namespace
 
 std::string VersionName(int sheet, const QDateTime& time, int counter) {
-  std::string name = SheetStore::Letter(sheet) + "_" +
-                     time.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")).toStdString();
-  if (counter > 1) name += "_" + std::to_string(counter);
-  return name + ".txt";
+  // Appended piece by piece: GCC 12 warns falsely about chains of + here.
+  std::string name = SheetStore::Letter(sheet);
+  name.append(1, '_');
+  name.append(time.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")).toStdString());
+  if (counter > 1) {
+    name.append(1, '_');
+    name.append(std::to_string(counter));
+  }
+  name.append(".txt");
+  return name;
 }
 
 std::optional<HistoryVersion> ParseVersionName(std::string_view name) {
@@ -128,7 +134,9 @@ std::string VersionFirstLine(const std::string& path, std::size_t maxBytes) {
     if (t.size() > maxBytes) {
       std::size_t cut = maxBytes;
       while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
-      return std::string(t.substr(0, cut)) + "…";
+      std::string shown(t.substr(0, cut));
+      shown.append("…");
+      return shown;
     }
     return std::string(t);
   }
@@ -147,7 +155,31 @@ SheetHistory::SheetHistory(std::string dataFolder, std::function<QDateTime()> no
 
 std::string SheetHistory::folder() const { return dataFolder_ + "/" + kFolderName; }
 
+namespace {
+std::int64_t FolderStamp(const std::string& dir) {
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0) return -1;
+  return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+}  // namespace
+
 std::vector<HistoryVersion> SheetHistory::ListAll() const {
+  // The folder is Kladdo's own: as long as nothing else added or removed a
+  // file, the listing of the last change still holds.
+  const std::int64_t stamp = FolderStamp(folder());
+  if (stamp >= 0 && stamp == cachedStamp_) return cached_;
+  std::vector<HistoryVersion> found = ReadFolder();
+  cached_ = found;
+  cachedStamp_ = stamp;
+  return found;
+}
+
+void SheetHistory::Remember(std::vector<HistoryVersion> listing) const {
+  cached_ = std::move(listing);
+  cachedStamp_ = FolderStamp(folder());
+}
+
+std::vector<HistoryVersion> SheetHistory::ReadFolder() const {
   std::vector<HistoryVersion> found;
   const std::string dir = folder();
   // Plain readdir: the folder may hold thousands of versions.
@@ -176,11 +208,13 @@ std::vector<HistoryVersion> SheetHistory::List(int sheet) const {
 SheetHistory::Kept SheetHistory::Keep(int sheet, std::string_view fileBytes) {
   Kept kept;
   if (IsBlank(fileBytes)) return kept;
-  const std::vector<HistoryVersion> versions = List(sheet);
-  if (!versions.empty() && versions.front().size == fileBytes.size()) {
-    std::string newest, error;
-    if (ReadFileBytes(versions.front().path, newest, error) && newest == fileBytes) {
-      kept.path = versions.front().path;
+  // One listing serves the check for a twin and the pruning.
+  std::vector<HistoryVersion> all = ListAll();
+  const auto newest = std::find_if(all.begin(), all.end(), [sheet](const auto& v) { return v.sheet == sheet; });
+  if (newest != all.end() && newest->size == fileBytes.size()) {
+    std::string bytes, error;
+    if (ReadFileBytes(newest->path, bytes, error) && bytes == fileBytes) {
+      kept.path = newest->path;
       return kept;
     }
   }
@@ -195,15 +229,23 @@ SheetHistory::Kept SheetHistory::Keep(int sheet, std::string_view fileBytes) {
     path = folder() + "/" + VersionName(sheet, now, counter++);
   } while (QFileInfo::exists(QString::fromStdString(path)));
   kept.error = WriteFileAtomic(path, fileBytes);
-  if (kept.error.empty()) kept.path = path;
-  Prune();
+  if (kept.error.empty()) {
+    kept.path = path;
+    HistoryVersion v = *ParseVersionName(path.substr(path.rfind('/') + 1));
+    v.path = path;
+    v.size = fileBytes.size();
+    all.insert(std::upper_bound(all.begin(), all.end(), v, NewerFirst), v);
+  }
+  PruneListed(std::move(all));
   return kept;
 }
 
-void SheetHistory::Prune() {
+void SheetHistory::Prune() { PruneListed(ListAll()); }
+
+void SheetHistory::PruneListed(std::vector<HistoryVersion> all) {
   const QDateTime now = now_();
   std::vector<std::vector<HistoryVersion>> bySheet(SheetStore::kSheetCount);
-  for (auto& v : ListAll()) bySheet[static_cast<std::size_t>(v.sheet - 1)].push_back(std::move(v));
+  for (auto& v : all) bySheet[static_cast<std::size_t>(v.sheet - 1)].push_back(std::move(v));
   for (auto& versions : bySheet) {
     const std::vector<bool> keep = VersionsToKeep(versions, now);
     std::vector<HistoryVersion> stay;
@@ -215,7 +257,15 @@ void SheetHistory::Prune() {
     }
     versions = std::move(stay);
   }
-  for (const auto& v : VersionsOverBound(bySheet, sizeBound_)) ::unlink(v.path.c_str());
+  std::vector<HistoryVersion> over = VersionsOverBound(bySheet, sizeBound_);
+  for (const auto& v : over) ::unlink(v.path.c_str());
+  std::vector<HistoryVersion> remaining;
+  for (auto& versions : bySheet)
+    for (auto& v : versions)
+      if (std::none_of(over.begin(), over.end(), [&v](const auto& o) { return o.path == v.path; }))
+        remaining.push_back(std::move(v));
+  std::sort(remaining.begin(), remaining.end(), NewerFirst);
+  Remember(std::move(remaining));
 }
 
 }  // namespace kladdo

@@ -51,9 +51,15 @@ class SheetHistory {
   void Prune();
 
  private:
+  void PruneListed(std::vector<HistoryVersion> newestFirst);
+  std::vector<HistoryVersion> ReadFolder() const;
+  void Remember(std::vector<HistoryVersion> listing) const;
+
   std::string dataFolder_;
   std::function<QDateTime()> now_;
   std::uint64_t sizeBound_;
+  mutable std::vector<HistoryVersion> cached_;
+  mutable std::int64_t cachedStamp_ = -2;
 };
 
 // For the list of versions: the first line that is not blank (read from the

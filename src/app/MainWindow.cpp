@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -177,6 +178,8 @@ bool MainWindow::FormClose() {
 
 std::vector<SheetStore::SaveFailure> MainWindow::SaveSheetsQuietly() {
   Panel2->hide();
+  store_.folder().EnsureExists();
+  if (lockKeeper_) lockKeeper_();
   const int current = store_.current();
   const SheetStore::SaveResult result = store_.SaveAll(SynEdit1->GetLines());
   ApplyHints();
@@ -222,18 +225,29 @@ void MainWindow::TellAboutFallbackFolder() {
   const QString portable = exe.absolutePath() + QStringLiteral("/") + QString::fromLatin1(DataFolder::kFolderName);
   // A system-wide install has no folder beside it: nothing to tell then.
   if (!QFileInfo::exists(portable)) return;
-  dialogs_->Message("Der Ordner \"" + portable.toStdString() +
-                    "\" kann nicht beschrieben werden.\nDie Datenblätter werden deshalb in \"" +
-                    store_.folder().folder() + "\" gespeichert.");
+  if (IsBuildTree(exe.absolutePath().toStdString())) {
+    // Sheets of an earlier start from the build folder: say once where they are.
+    if (QFileInfo::exists(QString::fromStdString(store_.SheetFilePath(1)))) return;
+    dialogs_->Message("Kladdo läuft aus seinem Build-Ordner und speichert die Datenblätter deshalb in \"" +
+                      store_.folder().folder() + "\", wo ein neuer Build sie nicht löscht.\nDatenblätter eines "
+                      "früheren Starts liegen noch in \"" + portable.toStdString() + "\".");
+    return;
+  }
+  const std::string what = QFileInfo(portable).isDir()
+                               ? "Der Ordner \"" + portable.toStdString() + "\" kann nicht beschrieben werden."
+                               : "\"" + portable.toStdString() + "\" ist eine Datei, kein Ordner.";
+  dialogs_->Message(what + "\nDie Datenblätter werden deshalb in \"" + store_.folder().folder() + "\" gespeichert.");
 }
 
 void MainWindow::ReportSaveFailures(const std::vector<SheetStore::SaveFailure>& failures) {
   if (failures.empty()) {
-    saveFailureShown_ = false;
+    failuresShown_.clear();  // a failure that comes back later is told again
     return;
   }
-  if (saveFailureShown_) return;  // told once until saving works again
-  saveFailureShown_ = true;
+  // Each kind of failure is told when it first happens, not at every switch.
+  bool news = false;
+  for (const auto& f : failures) news = failuresShown_.insert(std::to_string(f.sheet) + f.reason).second || news;
+  if (!news) return;
   std::string text = "Nicht alle Datenblätter konnten gespeichert werden:\n";
   for (const auto& f : failures) text += "Datenblatt " + SheetStore::Letter(f.sheet) + ": " + f.reason + "\n";
   text += "\nDer Text bleibt im Programm; beim nächsten Wechsel des Datenblatts wird erneut gespeichert.";
@@ -253,6 +267,20 @@ void MainWindow::ApplyHints() {
 void MainWindow::MarkCurrentSheet() {
   for (int n = 1; n <= SheetStore::kSheetCount; ++n)
     sheetButton(n)->setText(QString::fromStdString(SheetStore::Caption(n, store_.current())));
+}
+
+void MainWindow::OpenFromSecondStart(const std::string& path) {
+  // An open box or question is answered first.
+  if (firstPaint_ || QApplication::activeModalWidget()) {
+    QTimer::singleShot(200, this, [this, path] { OpenFromSecondStart(path); });
+    return;
+  }
+  SheetButtonClick(1);  // sheet a, everything saved: as at a start
+  env_.arguments = {path};
+  LoadCommandLineFile();
+  showNormal();
+  raise();
+  activateWindow();
 }
 
 void MainWindow::SheetButtonClick(int sheet) {

@@ -4,7 +4,9 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "history/SheetHistory.h"
@@ -62,6 +64,12 @@ class MainWindow : public QWidget {
   bool SaveAllSheets();
   // Logout, shutdown or a signal: save like closing, without asking anything.
   void SaveForShutdown();
+  // A second start with a file handed it over: load it as a start with that
+  // file would, and come to the front.
+  void OpenFromSecondStart(const std::string& path);
+  // Called before every save and when the data folder changes: keeps the
+  // lock of the data folder held.
+  void SetLockKeeper(std::function<void()> keeper) { lockKeeper_ = std::move(keeper); }
   void UpdateSheetHints();
   void MarkCurrentSheet();
 
@@ -137,6 +145,7 @@ class MainWindow : public QWidget {
   // Steps of the first paint and of closing that the file and settings
   // features fill in.
   void LoadCommandLineFile();
+  void KeepBeforeWritingInPlace(const std::string& path);
   void RestoreRememberedValues();
   void StoreRememberedValues();
 
@@ -159,7 +168,7 @@ class MainWindow : public QWidget {
 
   bool firstPaint_ = true;
   bool initScheduled_ = false;
-  bool saveFailureShown_ = false;
+  std::set<std::string> failuresShown_;
   std::string commandLineFile_;
   std::string saveAsPath_;
   SettingsFile settings_;
@@ -171,6 +180,7 @@ class MainWindow : public QWidget {
   QFileSystemWatcher* folderWatcher_ = nullptr;
   QTimer* foreignCheck_ = nullptr;
   std::string journalFailureShown_;
+  std::function<void()> lockKeeper_;
 
   // Controls, by the names the rest of the program knows them by.
   QWidget* Panel1 = nullptr;

@@ -1,6 +1,8 @@
 // Remembered values, open, save-as and the file named on the command line.
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 #include "app/MainWindow.h"
 #include "platform/TextEditor.h"
 #include "sheets/FreeSheet.h"
@@ -45,8 +47,9 @@ void MainWindow::B_78Click() {
 void MainWindow::LoadCommandLineFile() {
   if (env_.arguments.empty()) return;
   commandLineFile_ = env_.arguments.front();
-  const QFileInfo info(QString::fromStdString(commandLineFile_));
-  if (!info.exists() || info.isDir()) {
+  // The path's bytes as they are: a name that is not UTF-8 counts too.
+  struct stat st {};
+  if (::stat(commandLineFile_.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
     commandLineFile_.clear();
     return;
   }
@@ -84,10 +87,20 @@ void MainWindow::MI_einlesenClick() {
   saveAsPath_ = *path;
 }
 
+// A file whose folder takes no new file is written in place: a crash could
+// then cut it short, so its text is kept as a version first.
+void MainWindow::KeepBeforeWritingInPlace(const std::string& path) {
+  const std::string folder = path.substr(0, path.rfind('/'));
+  if (FolderIsWritable(folder.empty() ? "/" : folder)) return;
+  std::string bytes, error;
+  if (ReadFileBytes(path, bytes, error)) history_.Keep(store_.current(), bytes);
+}
+
 void MainWindow::B_SasClick() {
   const auto path = dialogs_->SaveFileName(saveAsPath_);
   if (!path) return;
   const Lines lines = SynEdit1->GetLines();
+  KeepBeforeWritingInPlace(*path);
   if (const std::string error = SaveLines(*path, lines); !error.empty()) {
     dialogs_->Message(error, Dialogs::Style::Error);
     return;
@@ -96,6 +109,7 @@ void MainWindow::B_SasClick() {
   saveAsPath_ = *path;
   SaveAllSheets();
   if (commandLineFile_.empty()) return;
+  KeepBeforeWritingInPlace(commandLineFile_);
   if (SaveLines(commandLineFile_, lines).empty())
     dialogs_->Message("Auch gespeichert auf \"" + commandLineFile_ + "\"");
   else

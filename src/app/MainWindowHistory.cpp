@@ -2,6 +2,7 @@
 // after a crash, the history of earlier versions, and sheet files that
 // another program changes while Kladdo runs.
 #include <QFile>
+#include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QTimer>
 
@@ -90,6 +91,12 @@ void MainWindow::WatchDataFolder() {
 
 void MainWindow::CheckForeignChanges() {
   if (firstPaint_) return;
+  if (!QFileInfo::exists(QString::fromStdString(store_.folder().folder()))) {
+    // The data folder was deleted: it comes back at once, with its lock, so
+    // that a copy started now finds this one.
+    store_.folder().EnsureExists();
+    if (lockKeeper_) lockKeeper_();
+  }
   const int current = store_.current();
   const std::vector<int> taken = store_.TakeForeignChanges([this] { return SynEdit1->GetLines(); });
   ApplyHints();

@@ -1,18 +1,29 @@
 #include "app/SingleInstance.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QSysInfo>
 
 #include <unistd.h>
 
 namespace kladdo {
 
-SingleInstance::SingleInstance(const std::string& dataFolder, QObject* parent)
-    : QObject(parent), folder_(dataFolder), lock_(QString::fromStdString(dataFolder + "/kladdo.lock")) {
+namespace {
+
+std::unique_ptr<QLockFile> NewLock(const std::string& path) {
+  auto lock = std::make_unique<QLockFile>(QString::fromStdString(path));
   // A lock whose process is gone is stale at once; a live one never is.
-  lock_.setStaleLockTime(0);
+  lock->setStaleLockTime(0);
+  return lock;
 }
+
+}  // namespace
+
+SingleInstance::SingleInstance(const std::string& dataFolder, QObject* parent)
+    : QObject(parent), folder_(dataFolder), lock_(NewLock(LockPath())) {}
 
 SingleInstance::~SingleInstance() = default;
 
@@ -21,33 +32,90 @@ std::string SingleInstance::ServerName() const {
   return "kladdo-" + std::to_string(::getuid()) + "-" + hash.toHex().left(16).toStdString();
 }
 
-bool SingleInstance::Acquire() {
-  if (!lock_.tryLock(0)) {
-    if (lock_.error() != QLockFile::LockFailedError) return true;  // no lock possible here: do not stand in the way
-    return false;
+SingleInstance::Outcome SingleInstance::Acquire(const AskForeign& ask) {
+  const QString path = QString::fromStdString(LockPath());
+  if (QFileInfo(path).isDir()) {
+    // A folder by the lock's name holds no lock: out of the way with it.
+    if (!QDir().rmdir(path)) QDir().rename(path, path + QStringLiteral("-ordner"));
   }
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (lock_->tryLock(0)) {
+      held_ = true;
+      Listen();
+      return Outcome::Acquired;
+    }
+    // No lock possible here (a read-only folder): do not stand in the way.
+    if (lock_->error() != QLockFile::LockFailedError) return Outcome::Acquired;
+    qint64 pid = 0;
+    QString host, app;
+    if (!lock_->getLockInfo(&pid, &host, &app) || pid <= 0) {
+      lock_->removeStaleLockFile();  // empty or garbled: no copy can be behind it
+      continue;
+    }
+    if (!host.isEmpty() && host != QSysInfo::machineHostName()) {
+      const QDateTime when = QFileInfo(path).lastModified();
+      if (!ask(host.toStdString(), when)) return Outcome::Declined;
+      lock_->removeStaleLockFile();
+      continue;
+    }
+    return Outcome::Running;  // a live copy on this computer
+  }
+  return Outcome::Running;
+}
+
+void SingleInstance::KeepHeld() {
+  if (!held_) return;
+  qint64 pid = 0;
+  QString host, app;
+  if (QFileInfo::exists(QString::fromStdString(LockPath())) && lock_->getLockInfo(&pid, &host, &app) &&
+      pid == ::getpid())
+    return;
+  QDir().mkpath(QString::fromStdString(folder_));
+  lock_ = NewLock(LockPath());
+  lock_->tryLock(0);
+}
+
+void SingleInstance::Listen() {
   const QString name = QString::fromStdString(ServerName());
   QLocalServer::removeServer(name);
   server_ = new QLocalServer(this);
   server_->setSocketOptions(QLocalServer::UserAccessOption);
-  connect(server_, &QLocalServer::newConnection, this, [this] {
-    while (QLocalSocket* s = server_->nextPendingConnection()) {
-      s->deleteLater();
-      emit activationRequested();
-    }
-  });
+  connect(server_, &QLocalServer::newConnection, this, &SingleInstance::OnConnection);
   server_->listen(name);
-  return true;
 }
 
-bool SingleInstance::ActivateRunning() const {
+void SingleInstance::OnConnection() {
+  while (QLocalSocket* s = server_->nextPendingConnection()) {
+    connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+    connect(s, &QLocalSocket::readyRead, this, [this, s] {
+      // "raise\n", or "open\n" and the file's path (its bytes) and "\n".
+      const QByteArray got = s->peek(1 << 16);
+      const bool open = got.startsWith("open\n");
+      if (!got.startsWith("raise\n") && !(open && got.count('\n') >= 2)) return;
+      s->readAll();
+      s->write("ok\n");
+      s->flush();
+      if (open) {
+        const QByteArray file = got.mid(5, got.indexOf('\n', 5) - 5);
+        emit openRequested(file.toStdString());
+      } else {
+        emit activationRequested();
+      }
+    });
+  }
+}
+
+bool SingleInstance::HandOver(const std::string& file) const {
+  if (file.find('\n') != std::string::npos) return false;
   QLocalSocket socket;
   socket.connectToServer(QString::fromStdString(ServerName()));
   if (!socket.waitForConnected(2000)) return false;
-  socket.write("raise\n");
-  socket.waitForBytesWritten(1000);
-  socket.disconnectFromServer();
-  return true;
+  socket.write(file.empty() ? QByteArray("raise\n") : "open\n" + QByteArray::fromStdString(file) + "\n");
+  if (!socket.waitForBytesWritten(2000)) return false;
+  // Handed over once the running copy says so.
+  while (socket.bytesAvailable() < 3)
+    if (!socket.waitForReadyRead(5000)) return false;
+  return socket.readAll().startsWith("ok");
 }
 
 }  // namespace kladdo

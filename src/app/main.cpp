@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QMessageBox>
 #include <QSessionManager>
 #include <QTimer>
 
@@ -11,6 +10,7 @@
 #include "app/SingleInstance.h"
 #include "journal/EditJournal.h"
 #include "platform/TextEditor.h"
+#include "platform/TopMostBox.h"
 #include "sheets/DataFolder.h"
 
 int main(int argc, char** argv) {
@@ -26,25 +26,38 @@ int main(int argc, char** argv) {
   // it ends before it has loaded anything.
   const std::string folder = kladdo::DataFolder::Choose(env.executablePath, env.dataHome).folder();
   kladdo::SingleInstance instance(folder);
-  if (!instance.Acquire()) {
-    const bool raised = instance.ActivateRunning();
-    if (!raised || !env.arguments.empty())
-      QMessageBox::warning(nullptr, QStringLiteral("Kladdo"),
-                           QStringLiteral("Kladdo läuft bereits mit dem Datenordner\n%1\n\n%2"
-                                          "Bitte verwenden Sie das geöffnete Fenster.")
-                               .arg(QString::fromStdString(folder),
-                                    env.arguments.empty()
-                                        ? QString()
-                                        : QStringLiteral("Die Datei \"%1\" wurde nicht geöffnet.\n")
-                                              .arg(QString::fromStdString(env.arguments.front()))));
+  const std::string file = env.arguments.empty() ? std::string() : kladdo::AbsolutePath(env.arguments.front());
+  const auto outcome = instance.Acquire([&folder](const std::string& host, const QDateTime& when) {
+    return kladdo::QuestionAboveAll(
+        "Kladdo",
+        "Der Datenordner\n" + folder + "\nist seit " +
+            when.toString(QStringLiteral("dd.MM.yyyy hh:mm")).toStdString() +
+            " für Kladdo auf dem Computer \"" + host +
+            "\" gesperrt.\n\nLäuft Kladdo dort noch, ändern beide dieselben Datenblätter. Kladdo überschreibt "
+            "aber keinen Text, den ein anderes Programm inzwischen gespeichert hat: Er bleibt unter \"Frühere "
+            "Fassungen …\".\n\nTrotzdem öffnen?",
+        true);
+  });
+  if (outcome == kladdo::SingleInstance::Outcome::Declined) return 0;
+  if (outcome == kladdo::SingleInstance::Outcome::Running) {
+    // The running copy takes the file (or just comes to the front); this one ends.
+    if (instance.HandOver(file)) return 0;
+    kladdo::MessageAboveAll("Kladdo", "Kladdo läuft bereits mit dem Datenordner\n" + folder +
+                                          "\nund antwortet nicht.\n\n" +
+                                          (file.empty() ? std::string()
+                                                        : "Die Datei \"" + file + "\" wurde nicht geöffnet.\n") +
+                                          "Bitte verwenden Sie das geöffnete Fenster.");
     return 0;
   }
   kladdo::MainWindow window(std::move(env));
+  window.SetLockKeeper([&instance] { instance.KeepHeld(); });
   QObject::connect(&instance, &kladdo::SingleInstance::activationRequested, &window, [&window] {
     window.showNormal();
     window.raise();
     window.activateWindow();
   });
+  QObject::connect(&instance, &kladdo::SingleInstance::openRequested, &window,
+                   [&window](const std::string& path) { window.OpenFromSecondStart(path); });
 
   QObject::connect(&shutdownSignals, &kladdo::ShutdownSignals::requested, &window, [&window] {
     window.SaveForShutdown();

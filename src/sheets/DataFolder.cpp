@@ -43,13 +43,32 @@ bool IsSystemProgramFolder(const std::string& folder) {
          folder.rfind("/opt/", 0) == 0;
 }
 
+std::string AbsolutePath(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  char cwd[4096];
+  if (!::getcwd(cwd, sizeof cwd)) return path;
+  return std::string(cwd) + "/" + path;
+}
+
+bool IsBuildTree(const std::string& folder) {
+  // A program inside a CMake build folder: "rm -rf build" would take notes
+  // kept beside it.
+  QDir dir(QString::fromStdString(folder));
+  for (int up = 0; up < 4; ++up) {
+    if (dir.exists(QStringLiteral("CMakeCache.txt"))) return true;
+    if (!dir.cdUp()) break;
+  }
+  return false;
+}
+
 DataFolder DataFolder::Choose(const std::string& executablePath, const std::string& dataHome) {
   const QFileInfo exe(QString::fromStdString(executablePath));
   const std::string settingsName = SettingsFileName(exe.fileName().toStdString());
   const std::string exeDir = exe.absolutePath().toStdString();
   const std::string portable = exeDir + "/" + kFolderName;
-  // A system-wide install never writes beside itself, even as root.
-  if (!IsSystemProgramFolder(exeDir)) {
+  // A system-wide install never writes beside itself, even as root, nor does
+  // a program still in its build folder.
+  if (!IsSystemProgramFolder(exeDir) && !IsBuildTree(exeDir)) {
     QDir().mkpath(QString::fromStdString(portable));
     if (FolderIsWritable(portable)) return DataFolder(portable, settingsName, false);
   }

@@ -39,6 +39,12 @@ std::string UserDataHome();
 // Folders of a system-wide install (/usr/bin, /usr/local/bin, /opt/…).
 bool IsSystemProgramFolder(const std::string& folder);
 
+// The path from the working folder, bytes unchanged ("x.txt" -> "/cwd/x.txt").
+std::string AbsolutePath(const std::string& path);
+
+// Folders inside a CMake build folder (a CMakeCache.txt up to three levels up).
+bool IsBuildTree(const std::string& folder);
+
 // True when a new file can be created in `folder`.
 bool FolderIsWritable(const std::string& folder);
 

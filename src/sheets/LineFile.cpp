@@ -20,7 +20,6 @@ std::function<bool(const std::string&)>& WriteFault() {
   return fault;
 }
 
-std::string QtError(const QString& text) { return text.toStdString(); }
 
 }  // namespace
 
@@ -57,23 +56,36 @@ std::string JoinLines(const Lines& lines) {
 }
 
 bool ReadFileBytes(const std::string& path, std::string& data, std::string& error) {
-  const QString qpath = QString::fromStdString(path);
-  QFileInfo info(qpath);
-  if (info.isDir()) {
+  // The path's bytes as they are: a name that is not UTF-8 opens too.
+  struct stat st {};
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
     error = "\"" + path + "\" ist ein Ordner, keine Datei.";
     return false;
   }
-  QFile file(qpath);
-  if (!file.open(QIODevice::ReadOnly)) {
-    error = "Die Datei \"" + path + "\" kann nicht gelesen werden: " + QtError(file.errorString());
+  if (fd < 0) {
+    const int err = errno;
+    error = "Die Datei \"" + path + "\" kann nicht gelesen werden: " +
+            (err == ENOENT ? std::string("Es gibt sie nicht.") : SystemError(err));
     return false;
   }
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    error = "Die Datei \"" + path + "\" kann nicht gelesen werden: " + QtError(file.errorString());
-    return false;
+  data.clear();
+  if (st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      ::close(fd);
+      error = "Die Datei \"" + path + "\" kann nicht gelesen werden: " + SystemError(err);
+      return false;
+    }
+    if (n == 0) break;
+    data.append(buffer, static_cast<std::size_t>(n));
   }
-  data.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  ::close(fd);
   return true;
 }
 
@@ -95,6 +107,8 @@ mode_t NewFileMode() {
   return mode;
 }
 
+}  // namespace
+
 // The system's reason in German where users meet it most often.
 std::string SystemError(int err) {
   switch (err) {
@@ -110,10 +124,28 @@ std::string SystemError(int err) {
       return "Der Ordner fehlt.";
     case EISDIR:
       return "Dort liegt ein Ordner.";
+    case ENOTDIR:
+      return "Ein Teil des Pfades ist kein Ordner.";
+    case EIO:
+      return "Der Datenträger meldet einen Ein-/Ausgabefehler.";
+    case ENAMETOOLONG:
+      return "Der Name ist zu lang.";
+    case ELOOP:
+      return "Die Verknüpfungen führen im Kreis.";
+    case EMFILE:
+    case ENFILE:
+      return "Zu viele offene Dateien.";
+    case EFBIG:
+      return "Die Datei ist zu groß.";
+    case ETXTBSY:
+    case EBUSY:
+      return "Die Datei wird gerade benutzt.";
     default:
-      return QtError(qt_error_string(err));
+      return "Systemfehler " + std::to_string(err) + ".";
   }
 }
+
+namespace {
 
 std::string FolderOf(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -126,6 +158,10 @@ struct PendingWrite {
   std::string temp;
   int fd = -1;
   std::string error;
+  // Written into the file itself: it has more names than one (hard links),
+  // or its folder takes no new file while the file may be written.
+  bool inPlace = false;
+  std::string_view data;
 
   void Fail(const std::string& reason) {
     error = "Die Datei \"" + path + "\" konnte nicht gespeichert werden: " + reason;
@@ -153,11 +189,26 @@ void Prepare(const std::string& path, std::string_view data, PendingWrite& w) {
   if (::access(w.target.c_str(), F_OK) == 0 && ::access(w.target.c_str(), W_OK) != 0)
     return w.Fail("Die Datei ist schreibgeschützt.");
   const std::string name = w.target.substr(w.target.rfind('/') + 1);
+  struct stat existing {};
+  const bool exists = ::stat(w.target.c_str(), &existing) == 0;
+  if (exists && S_ISREG(existing.st_mode) && existing.st_nlink > 1) {
+    w.inPlace = true;
+    w.data = data;
+    return;
+  }
   w.temp = FolderOf(w.target) + "/." + name + ".neu-XXXXXX";
   w.fd = ::mkstemp(w.temp.data());
   if (w.fd < 0) {
+    const int err = errno;
     w.temp.clear();
-    return w.Fail(SystemError(errno));
+    if (exists && (err == EACCES || err == EPERM) && ::access(w.target.c_str(), W_OK) == 0) {
+      w.inPlace = true;
+      w.data = data;
+      return;
+    }
+    if (err == EACCES || err == EPERM)
+      return w.Fail("Im Ordner \"" + FolderOf(w.target) + "\" dürfen keine Dateien angelegt werden.");
+    return w.Fail(SystemError(err));
   }
   struct stat old {};
   if (::stat(w.target.c_str(), &old) == 0) {
@@ -179,6 +230,29 @@ void Prepare(const std::string& path, std::string_view data, PendingWrite& w) {
   if (fault) w.Fail(SystemError(ENOSPC));
 }
 
+void WriteInPlace(PendingWrite& w) {
+  const int fd = ::open(w.target.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return w.Fail(SystemError(errno));
+  std::string_view left = WriteFault() && WriteFault()(w.path) ? w.data.substr(0, w.data.size() / 2) : w.data;
+  const bool fault = left.size() != w.data.size();
+  while (!left.empty()) {
+    const ssize_t n = ::write(fd, left.data(), left.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int err = n < 0 ? errno : ENOSPC;
+      ::close(fd);
+      return w.Fail(SystemError(err));
+    }
+    left.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (fault || ::ftruncate(fd, static_cast<off_t>(w.data.size())) != 0 || ::fdatasync(fd) != 0) {
+    const int err = fault ? ENOSPC : errno;
+    ::close(fd);
+    return w.Fail(SystemError(err));
+  }
+  if (::close(fd) != 0) w.Fail(SystemError(errno));
+}
+
 }  // namespace
 
 std::vector<std::string> WriteFilesAtomic(const std::vector<std::pair<std::string, std::string_view>>& files) {
@@ -190,6 +264,8 @@ std::vector<std::string> WriteFilesAtomic(const std::vector<std::pair<std::strin
   // whatever else is being written on this machine.
   for (auto& w : writes)
     if (w.error.empty() && w.fd >= 0 && ::fdatasync(w.fd) != 0) w.Fail(SystemError(errno));
+  for (auto& w : writes)
+    if (w.error.empty() && w.inPlace) WriteInPlace(w);
 
   std::vector<std::string> errors(files.size());
   std::vector<std::string> folders;
@@ -200,7 +276,7 @@ std::vector<std::string> WriteFilesAtomic(const std::vector<std::pair<std::strin
       w.fd = -1;
       if (::close(fd) != 0) w.Fail(SystemError(errno));
     }
-    if (w.error.empty() && ::rename(w.temp.c_str(), w.target.c_str()) != 0) w.Fail(SystemError(errno));
+    if (w.error.empty() && !w.inPlace && ::rename(w.temp.c_str(), w.target.c_str()) != 0) w.Fail(SystemError(errno));
     if (!w.error.empty()) {
       w.Discard();
       errors[i] = w.error;

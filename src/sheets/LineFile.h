@@ -19,6 +19,9 @@ Lines SplitLines(std::string_view text);
 // Every line followed by CR LF; no lines give the empty text.
 std::string JoinLines(const Lines& lines);
 
+// The system's reason for a failed file operation, in German.
+std::string SystemError(int err);
+
 // Reads a whole file. Returns false and fills `error` (German) on failure.
 bool ReadFileBytes(const std::string& path, std::string& data, std::string& error);
 

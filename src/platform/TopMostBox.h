@@ -1,0 +1,11 @@
+#pragma once
+// Boxes shown before Kladdo has a window (at start): they stand above every
+// window, the always-on-top window of a running copy included.
+#include <string>
+
+namespace kladdo {
+
+void MessageAboveAll(const std::string& title, const std::string& text);
+bool QuestionAboveAll(const std::string& title, const std::string& text, bool defaultYes);
+
+}  // namespace kladdo

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes docs/screenshot.png: the real Kladdo window under a virtual X server
 # with openbox, showing the sample birthday list that its help menu writes.
 #   scripts/screenshot.sh [path of a built kladdo] [output.png]

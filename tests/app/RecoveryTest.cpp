@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Typing survives a crash: the recovery file, offered back at the next start.
 #include <QDir>
 #include <QTest>

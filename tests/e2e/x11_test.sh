@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real window under a virtual X server with a real window manager (Xvfb
 # and openbox): it stays above a window raised after it, comes back where it
 # was after a restart, opens its popup menu on a right-click, and the sheet

@@ -22,6 +22,8 @@ if(HOMEPAGE)
 endif()
 if(addresses)
   set(addresses "<ul class=\"adressen\">\n${addresses}</ul>")
+else()
+  set(addresses "<p>Die Adresse nennt Ihnen, wer Ihnen Kladdo gegeben hat; bei einem Debian-Paket zeigt sie <code>apt show kladdo</code> im Feld „Maintainer“.</p>")
 endif()
 
 string(REPLACE "<!--ADRESSEN-->" "${addresses}" page "${page}")

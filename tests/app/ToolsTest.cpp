@@ -18,6 +18,9 @@ namespace {
 #ifndef KLADDO_HOMEPAGE
 #define KLADDO_HOMEPAGE ""
 #endif
+#ifndef KLADDO_MAINTAINER
+#define KLADDO_MAINTAINER ""
+#endif
 
 class ToolsTest : public AppFixture {
  protected:
@@ -186,6 +189,13 @@ TEST_F(ToolsTest, TheManualIsWrittenFromTheProgramIntoTheCacheFolder) {
     EXPECT_EQ(w.HomePageUrl(), "file://" + ManualPath() + "#wer-macht-kladdo");
     EXPECT_NE(page.find("id=\"wer-macht-kladdo\""), std::string::npos);
   }
+  // The section on fault reports names the address the build was configured with.
+  const std::string maintainer = KLADDO_MAINTAINER;
+  if (const auto at = maintainer.find('<'); at != std::string::npos) {
+    const std::string mail = maintainer.substr(at + 1, maintainer.find('>') - at - 1);
+    EXPECT_NE(page.find("href=\"mailto:" + mail + "\""), std::string::npos) << mail;
+  }
+  EXPECT_EQ(page.find("<!--ADRESSEN-->"), std::string::npos);
   // A changed or damaged copy in the cache is written anew.
   WriteFile(ManualPath(), "kaputt");
   Trigger("MenuItem6");

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the benchmarks inside one QApplication, offscreen unless a display is chosen.
 #include <benchmark/benchmark.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor with big sheets, on the real widget (offscreen): a keystroke and
 // a scrolled line at the end of a 50 MB sheet, highlight-all on a 10 MB sheet
 // and typing while its marks are active. Each step includes the repaint.

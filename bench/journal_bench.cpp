@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What keeping typing safe costs: a journal flush while typing at the end of
 // a 50 MB sheet, a keystroke there with and without the journal, the change
 // check before a save of ten 1 MB sheets, and the history on a save.

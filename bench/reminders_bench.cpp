@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reminder report over a very large sheet: 1,000,000 lines of about 40 bytes,
 // 10,000 of them within ten days of today (Monday, 15 January 2024).
 #include "reminders/Reminders.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Whole-process start of the real binary (offscreen): from exec to the end of
 # the first paint's initialisation and a normal close; median of several runs
 # and the peak memory (maximum resident set size).

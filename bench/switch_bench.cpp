@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sheet switching with ten sheets of 1 MB each, and loading a 20 MB sheet
 // into the editor, on the real window (offscreen).
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Wrapping a 20 MB sheet of long lines at width 80.
 #include <benchmark/benchmark.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shared by the fuzz targets: the check that ends the run, and a line split
 // written apart from the one under test, to compare against.

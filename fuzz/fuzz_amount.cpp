@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and showing amounts, and one press of "+" or "-". The input is
 // read as an amount text with "," and with "." as the separator; its first
 // 10 bytes also make an extended-precision value (the integer bit set as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The edit journal's reader and replay: any bytes, however damaged, give a
 // journal or none, never a crash; what parses applies or is refused; and a
 // journal written back from what was read reads the same again.

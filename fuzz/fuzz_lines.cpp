@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Line splitting of file text and editor text, and the joins back.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The date scan of a line and the reminder report. The input is sheet text,
 // scanned for a few fixed todays. An input that starts with the byte 0xFF
 // brings its own: 4 bytes year, 4 bytes today's day number, 1 byte day,

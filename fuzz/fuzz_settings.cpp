@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file. The input is  key NUL value NUL file-bytes  (without
 // two NULs: the whole input is the file and the key is "Suchtext"). The
 // file is written into a temporary folder, then read, written and read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Wrapping a line. The first input byte picks a width W from 1 to 120, the
 // rest is the line; every line is also wrapped at the command's width 80.
 #include <cstddef>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the benchmarks (Release) and runs them all, then times the start of
 # the real binary. Figures only: nothing here passes or fails.
 set -euo pipefail

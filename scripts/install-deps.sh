@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Kladdo needs to build, run and test.
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Installs the Debian 12 packages Kladdo needs to build, run and test
+# (rsvg-convert from librsvg2-bin draws the PNG icons from the SVG at build time).
 # Only what is missing is installed; through sudo when not root.
 # Further package names given as arguments are installed along with them.
 set -euo pipefail
@@ -9,6 +11,8 @@ PACKAGES=(
   qt6-base-dev libqscintilla2-qt6-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fontconfig
+  librsvg2-bin
+  qt6-translations-l10n
   "$@"
 )
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian 12 packages for the desktop tests and the package check:
 # a virtual X server with a window manager and the X tools that drive it
 # (tests/e2e/x11_test.sh, scripts/screenshot.sh), and the validators of the

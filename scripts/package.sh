@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Builds the Debian package into build-pkg/ and checks it: its contents and
-# dependencies, then the installed program, unpacked into a temporary root,
-# starts (offscreen) and keeps its sheets in the user's data folder.
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Builds the Debian package into build-pkg/ and checks it: lintian --pedantic
+# finds no error and no warning, its contents and dependencies, the manual
+# page renders, then the installed program, unpacked into a temporary root,
+# answers --help and --version without a display, starts (offscreen) and
+# keeps its sheets in the user's data folder.
 #   scripts/package.sh
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -19,12 +22,13 @@ finish() {
 }
 
 ./scripts/install-deps.sh || { fail "installing the build packages"; finish; }
+./scripts/install-package-deps.sh || { fail "installing lintian and the validators"; finish; }
 
 # --- build the package -------------------------------------------------------------
 log=$build/package.log
 mkdir -p "$build"
 if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKLADDO_BUILD_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr &&
-  cmake --build "$build" -j"$(nproc)" --target kladdo; } >"$log" 2>&1; then
+  cmake --build "$build" -j"$(nproc)"; } >"$log" 2>&1; then
   tail -n 30 "$log"
   fail "building kladdo (log: $log)"
   finish
@@ -46,6 +50,23 @@ if [ ! -f "$deb" ]; then
   finish
 fi
 pass "package built: $deb"
+
+# --- lintian -----------------------------------------------------------------------
+# Errors and warnings fail the check; pedantic and informational tags are shown.
+lintian_out=$(lintian --pedantic --display-info --tag-display-limit 0 "$deb" 2>&1)
+lintian_status=$?
+serious=$(grep -E '^[EW]: ' <<<"$lintian_out")
+minor=$(grep -E '^[IPX]: ' <<<"$lintian_out")
+if [ -n "$minor" ]; then
+  echo "lintian, pedantic and informational tags:"
+  sed 's/^/  /' <<<"$minor"
+fi
+if [ -z "$serious" ] && [ "$lintian_status" -eq 0 ]; then
+  pass "lintian --pedantic reports no error and no warning"
+else
+  echo "$lintian_out"
+  fail "lintian reports errors or warnings (status $lintian_status)"
+fi
 
 # --- control fields and dependencies ---------------------------------------------
 name=$(dpkg-deb -f "$deb" Package)
@@ -86,14 +107,31 @@ fi
 # --- contents --------------------------------------------------------------------
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 missing=()
-for f in ./usr/bin/kladdo ./usr/share/kladdo/handbuch.html ./usr/share/applications/kladdo.desktop \
-  ./usr/share/icons/hicolor/scalable/apps/kladdo.svg ./usr/share/metainfo/de.kladdo.Kladdo.metainfo.xml; do
+for f in ./usr/bin/kladdo ./usr/share/applications/kladdo.desktop \
+  ./usr/share/icons/hicolor/scalable/apps/kladdo.svg ./usr/share/metainfo/de.kladdo.Kladdo.metainfo.xml \
+  ./usr/share/man/man1/kladdo.1.gz ./usr/share/doc/kladdo/copyright ./usr/share/doc/kladdo/changelog.gz; do
+  grep -qxF "$f" <<<"$contents" || missing+=("$f")
+done
+for size in 48 64 128 256; do
+  f=./usr/share/icons/hicolor/${size}x${size}/apps/kladdo.png
   grep -qxF "$f" <<<"$contents" || missing+=("$f")
 done
 if [ ${#missing[@]} -eq 0 ]; then
-  pass "package holds the program, manual, launcher, icon and metadata"
+  pass "package holds the program, manual page, copyright, changelog, launcher, icons and metadata"
 else
   fail "missing from the package: ${missing[*]}"
+fi
+# The manual is inside the program; no loose copy is needed beside it.
+if grep -q 'handbuch' <<<"$contents"; then
+  fail "a separate manual file is in the package: $(grep handbuch <<<"$contents" | tr '\n' ' ')"
+else
+  pass "no separate manual file: the program carries it"
+fi
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+if [[ "$maintainer" =~ \<[^@\>]+@[^@\>]+\.[a-z]+\> ]] && [[ "$maintainer" != *localhost* ]]; then
+  pass "maintainer with a real mail address: $maintainer"
+else
+  fail "maintainer field '$maintainer'"
 fi
 
 # --- unpack and run the installed program ---------------------------------------
@@ -121,6 +159,52 @@ if command -v appstreamcli >/dev/null; then
 else
   echo "skipped: appstreamcli not installed (package appstream)"
 fi
+
+# The icons are PNG pictures of the size their folder names.
+bad_icons=()
+for size in 48 64 128 256; do
+  png=$tmp/root/usr/share/icons/hicolor/${size}x${size}/apps/kladdo.png
+  head=$(od -An -tx1 -N24 "$png" 2>/dev/null | tr -d ' \n')
+  w=$((16#${head:32:8})) h=$((16#${head:40:8}))
+  [ "${head:0:16}" = 89504e470d0a1a0a ] && [ "$w" = "$size" ] && [ "$h" = "$size" ] || bad_icons+=("${size}: ${w}x${h}")
+done
+if [ ${#bad_icons[@]} -eq 0 ]; then
+  pass "PNG icons of 48, 64, 128 and 256 pixels"
+else
+  fail "icons of the wrong size or no PNG: ${bad_icons[*]}"
+fi
+
+# The manual page renders without a groff warning and says what matters.
+page=$tmp/root/usr/share/man/man1/kladdo.1.gz
+rendered=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>"$tmp/man.err")
+man_status=$?
+missing_sections=()
+for section in BEZEICHNUNG ÜBERSICHT OPTIONEN DATENORDNER DATEIEN SPERRE RÜCKGABEWERT LIZENZ; do
+  grep -q "^$section" <<<"$rendered" || missing_sections+=("$section")
+done
+if [ "$man_status" -eq 0 ] && [ ! -s "$tmp/man.err" ] && [ ${#missing_sections[@]} -eq 0 ] &&
+  grep -q -- '--version' <<<"$rendered" && grep -q 'verlauf/' <<<"$rendered"; then
+  pass "man -l renders kladdo.1 without warnings"
+else
+  cat "$tmp/man.err"
+  fail "man -l kladdo.1: status $man_status, missing sections: ${missing_sections[*]}"
+fi
+
+# --help and --version answer without a window, even with no display at all.
+for option in --help --version; do
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb HOME="$tmp/home" timeout 20 "$exe" "$option" 2>"$tmp/opt.err")
+  status=$?
+  case "$option" in
+    --help) want="Aufruf: kladdo" ;;
+    --version) want="Kladdo $(dpkg-deb -f "$deb" Version)" ;;
+  esac
+  if [ "$status" -eq 0 ] && [[ "$out" == "$want"* ]] && [ ! -s "$tmp/opt.err" ]; then
+    pass "kladdo $option prints its text and ends without a display"
+  else
+    cat "$tmp/opt.err"
+    fail "kladdo $option: status $status, output '${out:0:80}'"
+  fi
+done
 
 mkdir -p "$tmp/home/.local/share" "$tmp/runtime"
 chmod 700 "$tmp/runtime"

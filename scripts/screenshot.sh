@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes docs/screenshot.png: the real Kladdo window under a virtual X server
-# with openbox, showing the sample birthday list that its help menu writes.
-#   scripts/screenshot.sh [path of a built kladdo] [output.png]
+# with openbox, showing the sample birthday list that its help menu writes;
+# with --rechner docs/rechner.png: the adding calculator over the sample
+# amounts after 13 presses of "+" (the manual's worked example).
+#   scripts/screenshot.sh [--rechner] [path of a built kladdo] [output.png]
 # Without a path it builds build/src/app/kladdo first.
 # Needs: scripts/install-e2e-deps.sh --screenshot
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 
+shot_kind=geburtstage
+if [ "${1:-}" = "--rechner" ]; then
+  shot_kind=rechner
+  shift
+fi
 exe=${1:-}
-out=${2:-$repo/docs/screenshot.png}
+out=${2:-$repo/docs/$([ "$shot_kind" = rechner ] && echo rechner || echo screenshot).png}
 case "$out" in /*) ;; *) out=$repo/$out ;; esac
 
 missing=()
@@ -71,21 +79,44 @@ dialog_open() {
 }
 no_dialog() { ! dialog_open; }
 
-# Help button "?" (left 352, 30 wide), then "Beispiel Geburtstagskalender",
-# the fourth entry of the help menu.
+close_boxes() { # closes $1 message boxes in a row
+  local box
+  for box in $(seq "$1"); do
+    wait_until 10 dialog_open || die "message box $box did not appear"
+    wmctrl -ic "$dialog"
+    wait_until 10 no_dialog || die "message box $box did not close"
+  done
+}
+
 wmctrl -ia "$main_window"
 xdotool mousemove --window "$main_window" 367 10 click 1
 wait_until 10 popup_open || die "the help menu did not open"
-xdotool key Down Down Down Down Return
-
-# Two message boxes follow: which sheet gets the sample, then the reminder report.
-for box in 1 2; do
-  wait_until 10 dialog_open || die "message box $box did not appear"
-  wmctrl -ic "$dialog"
-  wait_until 10 no_dialog || die "message box $box did not close"
-done
-sample_saved() { grep -qa '[0-9][0-9]\.[0-9][0-9]\.' "$data"/0*.txt "$data"/10.txt 2>/dev/null; }
-wait_until 10 sample_saved || die "no sheet holds the sample birthday list"
+if [ "$shot_kind" = geburtstage ]; then
+  # Help button "?" (left 352, 30 wide), then "Beispiel Geburtstagskalender",
+  # the fourth entry of the help menu. Two message boxes follow: which sheet
+  # gets the sample, then the reminder report.
+  xdotool key Down Down Down Down Return
+  close_boxes 2
+  sample_saved() { grep -qa '[0-9][0-9]\.[0-9][0-9]\.' "$data"/0*.txt "$data"/10.txt 2>/dev/null; }
+  wait_until 10 sample_saved || die "no sheet holds the sample birthday list"
+else
+  # "Beispiel aufaddieren", the fifth entry; two boxes: the free sheet and the hint.
+  xdotool key Down Down Down Down Down Return
+  close_boxes 2
+  sample_saved() { grep -qa 'Zwischensumme' "$data"/0*.txt "$data"/10.txt 2>/dev/null; }
+  wait_until 10 sample_saved || die "no sheet holds the sample amounts"
+  # The caret in front of "356,06" on the third line, then 13 presses of "+",
+  # the button at the calculator's top left (it keeps 18 pixels to the right edge).
+  wmctrl -ia "$main_window"
+  xdotool key ctrl+Home Down Down End Left Left Left Left Left Left
+  width=$(xwininfo -id "$main_window" | awk '/^ +Width:/ { print $2 }')
+  plus_x=$((width - 18 - 346 + 21))
+  plus_y=$((24 + 8 + 12))
+  for _ in $(seq 13); do
+    xdotool mousemove --window "$main_window" "$plus_x" "$plus_y" click 1
+    sleep 0.2
+  done
+fi
 
 # The pointer off the window (no hover highlight), then the frame with its title bar.
 xdotool mousemove 1270 1010

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by tests/e2e/x11_test.sh and scripts/screenshot.sh: a private
 # desktop for one run of Kladdo. Nothing of the calling desktop leaks in and
 # nothing is written outside $tmp; every process started is ended at exit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window `Form1`: builds the layout, owns the sheets and binds every
 // control to its handler. Handlers stay short and call into the subsystems.
@@ -160,7 +161,9 @@ class MainWindow : public QWidget {
   void ShowEmptySheet(int sheet);
   void OpenWebPage(const std::string& url);
   std::string DecimalSeparator() const;
+  // The manual's page in the user's cache folder, where it is written before it is opened.
   std::string ManualUrl() const;
+  std::string ManualFolder() const;
 
   Environment env_;
   std::shared_ptr<Dialogs> dialogs_;

@@ -1,8 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands of the popup menus, the help menu and the calculator panel.
 // Each handler is a few steps; the work is done by the subsystems.
 #include <QAction>
-#include <QDir>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -13,6 +12,7 @@
 #include "app/MainWindow.h"
 #include "calculator/Amount.h"
 #include "calculator/SampleAmounts.h"
+#include "manual/Manual.h"
 #include "platform/TextEditor.h"
 #include "reminders/Reminders.h"
 #include "reminders/SampleBirthdays.h"
@@ -176,22 +176,29 @@ void MainWindow::MI_zeilennrClick() { SynEdit1->SetGutterVisible(!SynEdit1->Gutt
 
 void MainWindow::MenuItem1Click() { dialogs_->Message(AboutText()); }
 
+std::string MainWindow::ManualFolder() const { return env_.cacheHome + "/kladdo/handbuch"; }
+
 std::string MainWindow::ManualUrl() const {
-  const QFileInfo exe(QString::fromStdString(env_.executablePath));
-  const QString beside = exe.absolutePath() + QStringLiteral("/handbuch.html");
-  const QString installed = exe.absolutePath() + QStringLiteral("/../share/kladdo/handbuch.html");
-  const QString manual = QFileInfo::exists(installed) && !QFileInfo::exists(beside) ? installed : beside;
-  return S(QUrl::fromLocalFile(QFileInfo(manual).absoluteFilePath()).toString());
+  return S(QUrl::fromLocalFile(Q(ManualFolder() + "/" + kManualPage)).toString());
 }
 
 std::string MainWindow::HomePageUrl() const {
   const std::string fixed = KLADDO_HOMEPAGE;
-  return fixed.empty() ? ManualUrl() + "#wer-macht-kladdo" : fixed;
+  return fixed.empty() ? ManualUrl() + "#" + kMakersSection : fixed;
 }
 
 void MainWindow::OpenWebPage(const std::string& url) {
   dialogs_->Message(kBrowserNotice);
-  if (dialogs_->OpenUrl(url))
+  // The manual comes out of the program itself, so that any copy of it can
+  // show it; the browser needs it as files.
+  bool ready = true;
+  if (url.rfind(ManualUrl(), 0) == 0) {
+    if (const std::string error = WriteManual(ManualFolder()); !error.empty()) {
+      dialogs_->Message(error, Dialogs::Style::Error);
+      ready = false;
+    }
+  }
+  if (ready && dialogs_->OpenUrl(url))
     showMinimized();
   else
     dialogs_->Message(kBrowserFailed + ProgramPageUrl());

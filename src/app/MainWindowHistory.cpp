@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What keeps the user's text safe beyond the sheet files: the recovery offer
 // after a crash, the history of earlier versions, and sheet files that
 // another program changes while Kladdo runs.

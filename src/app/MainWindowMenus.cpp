@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two popup menus and the calculator panel's buttons, bound to handlers.
 #include <QAction>
 #include <QMenu>

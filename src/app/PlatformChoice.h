@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Staying on top and coming back at a stored position need X11: in a Wayland
 // session Kladdo runs through XWayland when nothing chose a platform.

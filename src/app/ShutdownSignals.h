@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // SIGTERM, SIGHUP and SIGINT (logout, shutdown, kill, Ctrl+C) arrive as a Qt
 // signal on the GUI thread, so that they can save like closing the window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One running copy per data folder: the first holds a lock file there and
 // listens; a second copy hands its file (or just a wish to come to the front)

@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
 #include <QSessionManager>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/MainWindow.h"
@@ -12,15 +14,27 @@
 #include "platform/TextEditor.h"
 #include "platform/TopMostBox.h"
 #include "sheets/DataFolder.h"
+#include "tools/CommandLine.h"
 
 int main(int argc, char** argv) {
+  // Help and version need no window, nor a display to open one on.
+  const kladdo::CommandLine commandLine = kladdo::ParseCommandLine({argv + 1, argv + argc});
+  if (commandLine.action != kladdo::CommandLine::Action::Run) {
+    const std::string text = commandLine.action == kladdo::CommandLine::Action::Help ? kladdo::CommandLineHelp()
+                                                                                     : kladdo::VersionText();
+    std::fputs(text.c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  // Qt reads its own options only before "--"; what follows is a file name.
+  int toolkitArgc = 1 + commandLine.toolkitArguments;
   if (const std::string platform = kladdo::ForcedPlatform(std::getenv); !platform.empty())
     setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
-  QApplication app(argc, argv);
+  QApplication app(toolkitArgc, argv);
   QApplication::setApplicationName(QStringLiteral("kladdo"));
   QApplication::setApplicationDisplayName(QStringLiteral("Kladdo"));
   kladdo::ShutdownSignals shutdownSignals;
-  kladdo::Environment env = kladdo::Environment::FromSystem(argc, argv);
+  kladdo::Environment env = kladdo::Environment::FromSystem(toolkitArgc, argv);
+  env.arguments.insert(env.arguments.end(), commandLine.afterDashes.begin(), commandLine.afterDashes.end());
 
   // A second copy on the same data folder would overwrite the first's sheets:
   // it ends before it has loaded anything.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The adding calculator's arithmetic: reading amounts out of note text,
 // showing them in the calculator's fields, and one press of "+" or "-".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sample adding sheet of the help menu and the hint shown with it.
 #include <string_view>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Earlier texts of the sheets, one file per version in `datenblatt/verlauf`,
 // named after the sheet's letter and the time it was replaced:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The journal of one sheet's edits in this run: every change to the editor's
 // text is recorded as it happens and written out by Flush, so that the cost

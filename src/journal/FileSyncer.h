@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Flushes files to the disk on a thread of its own, so that waiting for the
 // disk never holds up typing. Writing (into the page cache) stays with the

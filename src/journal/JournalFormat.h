@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The file format of the edit journal. A journal starts with a magic text and
 // a base record, then one record per edit:

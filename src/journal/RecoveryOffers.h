@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a run that ended without saving left behind, turned into texts to
 // offer back: its edit journals, replayed onto the saved sheets, and full

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Bookmarks 0 to 9: each sits on one line (and follows it while lines are
 // inserted above) and remembers the caret's column; the mark column of the

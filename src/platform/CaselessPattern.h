@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A search text matched in UTF-8 bytes without regard to letter case, with
 // Unicode case folding ("ä" finds "Ä", not only ASCII), taken literally: no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The change bar in the gutter: lines changed since the sheet came into the
 // editor are yellow; a save of all sheets turns them green; a change after

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keeps QScintilla's accessibility bridge out of the way while no assistive
 // technology is active. The bridge counts characters from the start of the

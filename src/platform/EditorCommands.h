@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The editor's commands that Scintilla has no single message for: moves to
 // the top or bottom line of the page, selections in column and line mode,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The editor's key table: every key the editor handles, bound in one place.
 // QScintilla's own bindings are cleared first, so a key does exactly what

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Margin, marker and indicator numbers of the editor, in one place, so that
 // the editor's features never fight over a number.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Environment.h"
 
 #include <QCoreApplication>
@@ -25,6 +26,13 @@ QString TwoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char
 
 }  // namespace
 
+std::string UserCacheHome() {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg && xdg[0] == '/') return xdg;
+  const char* home = std::getenv("HOME");
+  return std::string(home ? home : "") + "/.cache";
+}
+
 std::string StartCaption(const QDateTime& when, const QLocale& locale) {
   const QDate d = when.date();
   const QTime t = when.time();
@@ -41,6 +49,7 @@ Environment Environment::FromSystem(int argc, char** argv) {
   env.executablePath = QCoreApplication::applicationFilePath().toStdString();
   for (int i = 1; i < argc; ++i) env.arguments.emplace_back(argv[i]);
   env.dataHome = UserDataHome();
+  env.cacheHome = UserCacheHome();
   env.locale = QLocale::system();
   env.now = [] { return QDateTime::currentDateTime(); };
   env.screenSize = [] {

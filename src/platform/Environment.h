@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the program takes from outside: paths, arguments, the clock, the
 // locale, the screen and the dialogs. Tests hand in their own.
@@ -18,6 +19,7 @@ struct Environment {
   std::string executablePath;          // full path of the running program
   std::vector<std::string> arguments;  // command-line arguments after the program name
   std::string dataHome;                // the user's data folder (XDG_DATA_HOME)
+  std::string cacheHome;               // the user's cache folder (XDG_CACHE_HOME)
   QLocale locale;
   std::function<QDateTime()> now;
   std::function<QSize()> screenSize;   // the primary screen in pixels
@@ -27,6 +29,9 @@ struct Environment {
   // The environment of a real run.
   static Environment FromSystem(int argc, char** argv);
 };
+
+// XDG_CACHE_HOME, or ~/.cache when it is unset or not absolute.
+std::string UserCacheHome();
 
 // The caption pattern "dddd dd.mm.yyyy         hh:nn:ss", with the weekday in
 // the locale's language and its time separator.

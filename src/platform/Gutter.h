@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The gutter at the editor's left: mark column, line numbers, change bar,
 // separator and fold column. Hidden at start; its parts keep their widths

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Marks every occurrence of a text in the whole editor with an indicator,
 // ignoring letter case, and keeps the marks right while the text is edited:

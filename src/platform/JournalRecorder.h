@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Hands every change of the editor's text to the edit journal and writes the
 // journal out: at the latest a second after a change while typing goes on,

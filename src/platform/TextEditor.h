@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The editor: QScintilla with a byte-level interface. Text goes in and out as
 // UTF-8 bytes, never through QString, so that bytes which are not valid UTF-8

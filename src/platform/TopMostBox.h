@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Boxes shown before Kladdo has a window (at start): they stand above every
 // window, the always-on-top window of a running copy included.

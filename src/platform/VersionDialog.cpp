@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list of earlier versions with a preview: part of QtDialogs.
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Birthday reminders: the date scan of one sheet line and the report of the
 // dates near today. Pure functions on byte strings; the caller reads the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings file: remembered values stored as pairs of a key line
 // ("|°key°|") and the value line directly below it. Every call loads the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Line lists and the text-file format every file of the program shares:
 // CR LF after every line when writing; CR LF, lone CR and lone LF end a line

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Typing not yet saved, kept beside the sheets so that it survives a crash or
 // a power cut. Each run writes files of its own; files of a run that ended

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A fast 64-bit hash of bytes, to tell whether a text changed. Not for
 // security: it only has to tell different texts apart in practice, and stay

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Line tools of the editor's popup menu: wrapping overlong lines and
 // inserting or removing one leading space on every line.

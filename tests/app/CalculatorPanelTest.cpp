@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The adding calculator on the real window: "+" and "-" walk down a column.
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Remembered values, open, save-as and the file named on the command line.
 #include <QAction>
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The history and other programs' changes, through the real window: what a
 // switch keeps, "Frühere Fassungen …", and sheet files replaced meanwhile.
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Odd things in the data folder are read without harm.
 #include <QDir>
 #include <QFile>

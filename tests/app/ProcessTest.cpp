@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program as a process: signals, a hard kill, and a second copy.
 #include <QDir>
 #include <QFile>
@@ -54,6 +55,51 @@ class ProcessTest : public AppFixture {
   }
   std::vector<std::unique_ptr<QProcess>> processes_;
 };
+
+// Help and version need neither a window nor a display: with the X11
+// platform asked for and no display, making a window would abort.
+TEST_F(ProcessTest, HelpAndVersionPrintAndEndWithoutAWindow) {
+  struct Case {
+    QString argument;
+    std::string start;
+  };
+  for (const Case& c : {Case{"--help", "Aufruf: kladdo [DATEI]\n"}, Case{"--version", "Kladdo " KLADDO_VERSION "\n"}}) {
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert("QT_QPA_PLATFORM", "xcb");
+    e.remove("DISPLAY");
+    e.remove("WAYLAND_DISPLAY");
+    e.insert("XDG_DATA_HOME", QString::fromStdString(Dir() + "/userdata"));
+    p.setProcessEnvironment(e);
+    p.start(QString::fromStdString(ExePath()), {c.argument});
+    ASSERT_TRUE(p.waitForFinished(30000)) << c.start;
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << c.start;
+    EXPECT_EQ(p.exitCode(), 0) << c.start;
+    const std::string out = p.readAllStandardOutput().toStdString();
+    EXPECT_EQ(out.rfind(c.start, 0), 0u) << out;
+    EXPECT_EQ(p.readAllStandardError().toStdString(), "");
+    // Nothing was loaded or written: no data folder came into being.
+    EXPECT_FALSE(FileExists(DataDir())) << c.start;
+  }
+}
+
+// After "--" an argument that looks like an option is a file name.
+TEST_F(ProcessTest, DashDashOpensAFileNamedLikeAnOption) {
+  const QString work = QString::fromStdString(Dir() + "/arbeit");
+  WriteFile(Dir() + "/arbeit/--help", "aus der Datei --help\n");
+  QProcess p;
+  QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+  e.insert("QT_QPA_PLATFORM", "offscreen");
+  e.insert("KLADDO_QUIT_AFTER_START", "1");
+  e.insert("XDG_DATA_HOME", QString::fromStdString(Dir() + "/userdata"));
+  p.setProcessEnvironment(e);
+  p.setWorkingDirectory(work);
+  p.start(QString::fromStdString(ExePath()), {"--", "--help"});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  EXPECT_EQ(SheetFile(1), "aus der Datei --help\r\n");
+  EXPECT_EQ(p.readAllStandardOutput().toStdString(), "");
+}
 
 TEST_F(ProcessTest, TermHupAndIntSaveTheTypedText) {
   for (int sig : {SIGTERM, SIGHUP, SIGINT}) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Typing survives a crash: the edit journal, replayed and offered back at the
 // next start; left-overs that hold nothing new are never offered.
 #include <QDir>

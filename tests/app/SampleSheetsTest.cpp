@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Free sheets, the overwrite backup, the reminder report and the birthday sample.
 #include <QAction>
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Switching sheets with the buttons, the hints, and saving when things go wrong.
 #include <QDir>
 #include <QFile>

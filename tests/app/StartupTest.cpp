@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's life: first start, loading the sheets, the caption, the first
 // paint, the layout, closing.
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Line tools, search, view and help commands on the real window.
 #include <QAction>
 #include <QDir>
@@ -6,6 +7,7 @@
 #include <QTest>
 
 #include "AppFixture.h"
+#include "manual/Manual.h"
 #include "platform/EditorMarkers.h"
 #include "platform/TextEditor.h"
 #include "tools/HelpTexts.h"
@@ -13,7 +15,17 @@
 namespace kladdo::testing {
 namespace {
 
-using ToolsTest = AppFixture;
+#ifndef KLADDO_HOMEPAGE
+#define KLADDO_HOMEPAGE ""
+#endif
+#ifndef KLADDO_MAINTAINER
+#define KLADDO_MAINTAINER ""
+#endif
+
+class ToolsTest : public AppFixture {
+ protected:
+  std::string ManualPath() const { return Dir() + "/cache/kladdo/handbuch/handbuch.html"; }
+};
 
 // Byte offsets where a highlight-all mark starts.
 std::vector<long> MarkStarts(TextEditor& editor) {
@@ -144,8 +156,7 @@ TEST_F(ToolsTest, WebPagesTellFirstAndMinimiseOnlyWhenTheBrowserOpened) {
   MainWindow& w = Start();
   Trigger("MenuItem5");
   ASSERT_EQ(dialogs_->urls.size(), 1u);
-  EXPECT_EQ(dialogs_->urls[0].rfind("file://", 0), 0u);
-  EXPECT_NE(dialogs_->urls[0].find("handbuch.html"), std::string::npos);
+  EXPECT_EQ(dialogs_->urls[0], "file://" + ManualPath());
   EXPECT_EQ(TakeMessages(), std::vector<std::string>{kBrowserNotice});
   EXPECT_TRUE(w.isMinimized());
 
@@ -156,6 +167,74 @@ TEST_F(ToolsTest, WebPagesTellFirstAndMinimiseOnlyWhenTheBrowserOpened) {
   EXPECT_EQ(TakeMessages(),
             (std::vector<std::string>{kBrowserNotice, std::string(kBrowserFailed) + w.ProgramPageUrl()}));
   EXPECT_FALSE(w.isMinimized());
+}
+
+// The manual comes out of the program, not from a file beside it: the
+// fixture's program folder holds no manual.
+TEST_F(ToolsTest, TheManualIsWrittenFromTheProgramIntoTheCacheFolder) {
+  ASSERT_FALSE(FileExists(Dir() + "/bin/handbuch.html"));
+  MainWindow& w = Start();
+  Trigger("MenuItem5");
+  ASSERT_EQ(dialogs_->urls.size(), 1u);
+  const std::string page = ReadFile(ManualPath());
+  EXPECT_EQ(page, ManualPageText());
+  EXPECT_NE(page.find("<title>Kladdo – Handbuch</title>"), std::string::npos);
+  // Its pictures lie beside it.
+  EXPECT_NE(page.find("src=\"screenshot.png\""), std::string::npos);
+  EXPECT_EQ(ReadFile(Dir() + "/cache/kladdo/handbuch/screenshot.png").rfind("\x89PNG", 0), 0u);
+
+  // The home page without a configured address is the manual's section on the makers.
+  w.showNormal();
+  if (std::string(KLADDO_HOMEPAGE).empty()) {
+    EXPECT_EQ(w.HomePageUrl(), "file://" + ManualPath() + "#wer-macht-kladdo");
+    EXPECT_NE(page.find("id=\"wer-macht-kladdo\""), std::string::npos);
+  }
+  // The section on fault reports names the address the build was configured with.
+  const std::string maintainer = KLADDO_MAINTAINER;
+  if (const auto at = maintainer.find('<'); at != std::string::npos) {
+    const std::string mail = maintainer.substr(at + 1, maintainer.find('>') - at - 1);
+    EXPECT_NE(page.find("href=\"mailto:" + mail + "\""), std::string::npos) << mail;
+  }
+  EXPECT_EQ(page.find("<!--ADRESSEN-->"), std::string::npos);
+  // A changed or damaged copy in the cache is written anew.
+  WriteFile(ManualPath(), "kaputt");
+  Trigger("MenuItem6");
+  EXPECT_EQ(ReadFile(ManualPath()), ManualPageText());
+}
+
+TEST_F(ToolsTest, AManualThatCannotBeWrittenIsReportedAndNothingIsOpened) {
+  // A file where the cache folder should be.
+  WriteFile(Dir() + "/cache/kladdo", "im Weg");
+  MainWindow& w = Start();
+  Trigger("MenuItem5");
+  EXPECT_TRUE(dialogs_->urls.empty());
+  const std::vector<std::string> shown = TakeMessages();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0], kBrowserNotice);
+  EXPECT_NE(shown[1].find("Handbuch"), std::string::npos) << shown[1];
+  EXPECT_EQ(shown[2], std::string(kBrowserFailed) + w.ProgramPageUrl());
+  EXPECT_FALSE(w.isMinimized());
+}
+
+// The manual covers every command a user meets in the two menus.
+TEST_F(ToolsTest, TheManualNamesEveryMenuEntry) {
+  MainWindow& w = Start();
+  const std::string page = ManualPageText();
+  int seen = 0;
+  for (QMenu* menu : {w.editorMenu(), w.helpMenu()}) {
+    for (QAction* a : menu->actions()) {
+      std::vector<QAction*> entries{a};
+      if (a->menu())
+        for (QAction* sub : a->menu()->actions()) entries.push_back(sub);
+      for (QAction* e : entries) {
+        if (e->isSeparator()) continue;
+        const std::string caption = e->text().remove(QLatin1Char('&')).toStdString();
+        EXPECT_NE(page.find(caption), std::string::npos) << caption;
+        ++seen;
+      }
+    }
+  }
+  EXPECT_GE(seen, 19);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One press of "+" or "-", the walk down the sample sheet, and the caret's
 // column mapped to a byte offset.
 #include <gtest/gtest.h>

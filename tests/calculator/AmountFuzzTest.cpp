@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whatever a user types must read as a finite number and show as digits:
 // random bytes, soups of digits, signs and separators, very long numbers,
 // and values from the whole range of long double.

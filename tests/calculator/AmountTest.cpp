@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and showing amounts, with both decimal separators.
 #include <gtest/gtest.h>
 

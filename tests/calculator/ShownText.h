@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Expected texts in the calculator's tests are written with "_" for a space
 // and "," for the decimal separator; Shown turns them into what the program

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real window under a virtual X server with a real window manager (Xvfb
 # and openbox): it stays above a window raised after it, comes back where it
 # was after a restart, opens its popup menu on a right-click, and the sheet
-# button "c" switches sheets.
+# button "c" switches sheets, and the help menu's "Kladdo-Seite (Handbuch)"
+# opens the manual that the copied binary carries (a fake opener on PATH
+# records the address).
 #   tests/e2e/x11_test.sh <path of the built kladdo>
 # Without Xvfb, openbox or the X tools it says so and is skipped
 # (scripts/install-e2e-deps.sh installs them).
@@ -10,7 +13,7 @@ set -uo pipefail
 
 skip() {
   echo "skipped: $1"
-  echo "x11: 0 passed, 0 failed, 4 skipped"
+  echo "x11: 0 passed, 0 failed, 5 skipped"
   exit 0
 }
 
@@ -35,6 +38,14 @@ fail() { echo "FAILED: $1"; failed=$((failed + 1)); }
 # shellcheck source=../../scripts/x11-session.sh
 . "$(dirname "$0")/../../scripts/x11-session.sh"
 x11_session_begin x11 "$exe"
+# The desktop's opener, as Qt calls it for a local page: it only records the address.
+mkdir -p "$tmp/bin"
+cat >"$tmp/bin/xdg-open" <<OPENER
+#!/bin/sh
+printf '%s\n' "\$1" >>"$tmp/opened.txt"
+OPENER
+chmod +x "$tmp/bin/xdg-open"
+export PATH="$tmp/bin:$PATH"
 x11_start_desktop || skip "the virtual desktop did not start"
 echo "X server $DISPLAY with $(wmctrl -m | sed -n 's/^Name: //p')"
 
@@ -291,6 +302,54 @@ if start_kladdo; then
   else
     fail "lost display: no recovery question after the restart"
   fi
+fi
+
+# (5) "?" and the help menu's third entry, "Kladdo-Seite (Handbuch)": after the
+# notice the manual is written into the cache folder and handed to the opener;
+# the window goes out of the way. The copy in $tmp/app has no manual beside it.
+manual=$XDG_CACHE_HOME/kladdo/handbuch/handbuch.html
+rm -f "$tmp/opened.txt"
+# Kladdo's windows other than the main one (its message boxes).
+dialog=
+dialog_open() {
+  dialog=$(wmctrl -lp | awk -v p="$kladdo_pid" '$3 == p { print $1 }' | grep -vx "$kladdo_window" | head -n1)
+  [ -n "$dialog" ]
+}
+opened() { [ -s "$tmp/opened.txt" ]; }
+is_hidden() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_HIDDEN || ! is_viewable "$1"; }
+if [ -e "$tmp/app/handbuch.html" ]; then
+  fail "manual: the test needs a program folder without handbuch.html"
+elif ! start_kladdo; then
+  fail "manual: Kladdo showed no window"
+else
+  wmctrl -ia "$kladdo_window"
+  before=$(popup_windows)
+  xdotool mousemove --window "$kladdo_window" 367 10 click 1
+  if ! wait_until 10 has_new_popup "$before"; then
+    fail "manual: the help menu did not open"
+  else
+    xdotool key Down Down Down Return
+    if ! wait_until 10 dialog_open; then
+      fail "manual: no notice before the browser"
+    else
+      wmctrl -ia "$dialog"
+      wait_until 5 is_active "$dialog"
+      xdotool key Return
+      if ! wait_until 10 opened; then
+        fail "manual: nothing was handed to the opener"
+      else
+        address=$(head -n1 "$tmp/opened.txt")
+        if [ "$address" = "file://$manual" ] && grep -q '<title>Kladdo – Handbuch</title>' "$manual" &&
+          grep -q 'id="wer-macht-kladdo"' "$manual" && [ -s "$(dirname "$manual")/screenshot.png" ]; then
+          pass "manual: the copied binary writes its manual to the cache folder and opens $address"
+        else
+          fail "manual: opener got '$address'; $manual: $(head -c 200 "$manual" 2>/dev/null)"
+        fi
+        wait_until 10 is_hidden "$kladdo_window" || fail "manual: the window was not minimised"
+      fi
+    fi
+  fi
+  close_kladdo
 fi
 
 if [ "$failed" -ne 0 ]; then

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The history of replaced texts: names a person can read, the pruning rule,
 // the size bound, and what is not kept twice.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The edit journal: records written as they come, read back, replayed; a
 // record cut short ends the journal; a journal that no longer fits its text
 // is never applied.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Matching without regard to letter case, Unicode-wide, literally.
 #include <gtest/gtest.h>
 

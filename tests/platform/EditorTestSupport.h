@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real editor in a shown, active window, real key events, and texts
 // written with their caret: "ab|c" has the caret after "b"; "a^bc|" selects

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor inside a window: the window's short cuts, the accessibility
 // bridge, and the byte-level interface the main window relies on.
 #include <gtest/gtest.h>

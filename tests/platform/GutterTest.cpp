@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gutter: hidden at start; shown, a mark column 24 wide, line numbers 21
 // (two digits, from 1, on the button-face colour), a change bar 4, a
 // separator 2 (grey and white) and a fold column, 61 in all.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Highlight-all on the real editor: every occurrence in the whole text,
 // letter case ignored (umlauts too), literally, following edits; the empty
 // text removes all marks. Alt+M does the same for the word at the caret.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key table, entry by entry: a small text with its caret, the key (or a
 // few keys) sent as real key events to the real editor, and the text, caret
 // and selection afterwards.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sheet files that another program changes while Kladdo runs: each of the
 // cases of who changed what, and what a save then does.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppFixture.h"
 
 #include <QAction>
@@ -30,6 +31,7 @@ AppFixture::AppFixture() {
   QDir().mkpath(QString::fromStdString(Dir() + "/bin"));
   env_.executablePath = ExePath();
   env_.dataHome = Dir() + "/userdata";
+  env_.cacheHome = Dir() + "/cache";
   env_.locale = QLocale(QLocale::German, QLocale::Germany);
   env_.now = [] { return QDateTime(QDate(2024, 12, 14), QTime(9, 5, 7)); };
   env_.screenSize = [] { return QSize(1920, 1080); };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A real main window on the offscreen platform, with a temporary folder as
 // the executable's folder, a fixed clock and the dialogs answered by the test.

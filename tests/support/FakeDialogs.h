@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Dialogs answered by the test: every box is recorded, every answer queued.
 #include <deque>

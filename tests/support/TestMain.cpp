@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs every test inside one QApplication, offscreen unless a display is
 // chosen, so that widgets work in CI.
 #include <gtest/gtest.h>

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "manual/Manual.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
+#include "sheets/LineFile.h"
+
+namespace kladdo {
+
+namespace {
+
+constexpr const char* kResourceFolder = ":/handbuch";
+
+QByteArray ResourceBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+std::string ManualPageText() {
+  return ResourceBytes(QString::fromLatin1(kResourceFolder) + QLatin1Char('/') + QString::fromLatin1(kManualPage))
+      .toStdString();
+}
+
+std::string WriteManual(const std::string& folder) {
+  const QString target = QString::fromStdString(folder);
+  if (!QDir().mkpath(target))
+    return "Der Ordner \"" + folder + "\" für das Handbuch kann nicht angelegt werden.";
+  QDirIterator it(QString::fromLatin1(kResourceFolder), QDir::Files);
+  if (!it.hasNext()) return "Das Handbuch fehlt in diesem Programm.";
+  while (it.hasNext()) {
+    const QString from = it.next();
+    const std::string path = folder + "/" + it.fileName().toStdString();
+    const QByteArray bytes = ResourceBytes(from);
+    std::string present, ignored;
+    if (ReadFileBytes(path, present, ignored) && present == bytes.toStdString()) continue;
+    if (std::string error = WriteFileAtomic(path, std::string_view(bytes.constData(), bytes.size())); !error.empty())
+      return error;
+  }
+  return {};
+}
+
+}  // namespace kladdo

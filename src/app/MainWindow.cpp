@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "app/CalculatorPanel.h"
+#include "platform/Application.h"
 #include "platform/QtDialogs.h"
 #include "platform/TextEditor.h"
 #include "sheets/FreeSheet.h"
@@ -26,6 +27,7 @@ MainWindow::MainWindow(Environment env, QWidget* parent)
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Kladdo"));
   setWindowFlag(Qt::WindowStaysOnTopHint);
+  setWindowIcon(ProgramIcon());
   resize(kDesignedWidth, kDesignedHeight);
   BuildLayout();
   BuildMenus();

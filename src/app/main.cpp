@@ -9,6 +9,7 @@
 #include "app/PlatformChoice.h"
 #include "app/ShutdownSignals.h"
 #include "app/SingleInstance.h"
+#include "platform/Application.h"
 #include "platform/TextEditor.h"
 #include "sheets/DataFolder.h"
 
@@ -16,8 +17,7 @@ int main(int argc, char** argv) {
   if (const std::string platform = kladdo::ForcedPlatform(std::getenv); !platform.empty())
     setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("kladdo"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Kladdo"));
+  kladdo::SetUpApplication();
   kladdo::ShutdownSignals shutdownSignals;
   kladdo::Environment env = kladdo::Environment::FromSystem(argc, argv);
 
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   if (!instance.Acquire()) {
     const bool raised = instance.ActivateRunning();
     if (!raised || !env.arguments.empty())
-      QMessageBox::warning(nullptr, QStringLiteral("Kladdo"),
+      QMessageBox::warning(nullptr, QString::fromLatin1(kladdo::kProgramName),
                            QStringLiteral("Kladdo läuft bereits mit dem Datenordner\n%1\n\n%2"
                                           "Bitte verwenden Sie das geöffnete Fenster.")
                                .arg(QString::fromStdString(folder),

@@ -30,8 +30,8 @@ struct Environment {
   static Environment FromSystem(int argc, char** argv);
 };
 
-// The caption pattern "dddd dd.mm.yyyy         hh:nn:ss", with the weekday in
-// the locale's language and its time separator.
+// The caption pattern "dddd dd.mm.yyyy         hh:nn:ss": the weekday in
+// German whatever the locale, the time with the locale's separator.
 std::string StartCaption(const QDateTime& when, const QLocale& locale);
 
 }  // namespace kladdo

@@ -13,6 +13,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "platform/Application.h"
+
 namespace kladdo {
 
 std::string NormalizeLineEnds(const std::string& text) {
@@ -35,7 +37,7 @@ QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast
 
 std::string S(const QString& s) { return s.toUtf8().toStdString(); }
 
-QString Title() { return QApplication::applicationDisplayName(); }
+QString Title() { return QString::fromLatin1(kProgramName); }
 
 // Long texts in a fixed-pitch, scrolling view, so that columns line up.
 void ShowReport(QWidget* parent, const QString& text) {

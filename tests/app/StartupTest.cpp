@@ -65,13 +65,31 @@ TEST_F(StartupTest, CaptionIsTheStartTimeInTheLocalesLanguage) {
   EXPECT_EQ(w.windowTitle(), QStringLiteral("Samstag 14.12.2024         09:05:07"));
 }
 
-TEST_F(StartupTest, CaptionFollowsOtherLocales) {
-  EXPECT_EQ(StartCaption(QDateTime(QDate(2024, 12, 14), QTime(9, 5, 7)), QLocale(QLocale::English, QLocale::UnitedStates)),
-            "Saturday 14.12.2024         09:05:07");
+TEST_F(StartupTest, CaptionWeekdayIsGermanUnderAnyLocaleTheTimeKeepsTheLocalesSeparator) {
+  const QDateTime saturday(QDate(2024, 12, 14), QTime(9, 5, 7));
+  EXPECT_EQ(StartCaption(saturday, QLocale(QLocale::English, QLocale::UnitedStates)),
+            "Samstag 14.12.2024         09:05:07");
+  EXPECT_EQ(StartCaption(saturday, QLocale::c()), "Samstag 14.12.2024         09:05:07");
   // Finnish separates hours and minutes with a full stop.
-  const std::string fi =
-      StartCaption(QDateTime(QDate(2025, 1, 6), QTime(23, 59, 0)), QLocale(QLocale::Finnish, QLocale::Finland));
-  EXPECT_EQ(fi.substr(fi.size() - 28), " 06.01.2025         23.59.00");
+  EXPECT_EQ(StartCaption(QDateTime(QDate(2025, 1, 1), QTime(23, 59, 0)), QLocale(QLocale::Finnish, QLocale::Finland)),
+            "Mittwoch 01.01.2025         23.59.00");
+}
+
+TEST_F(StartupTest, CaptionIsExactlyTheStartTimeUnderAnyLocale) {
+  env_.locale = QLocale::c();
+  MainWindow& w = Start();
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("Samstag 14.12.2024         09:05:07"));
+}
+
+TEST_F(StartupTest, TheWindowHasKladdosIconInEverySize) {
+  MainWindow& w = Start();
+  const QList<QSize> sizes = w.windowIcon().availableSizes();
+  for (const int size : {16, 32, 48, 64, 128, 256}) EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
+  // The note pad of the shipped drawing: its yellow page and red binding.
+  const QImage image = w.windowIcon().pixmap(QSize(128, 128)).toImage();
+  ASSERT_EQ(image.size(), QSize(128, 128));
+  EXPECT_EQ(image.pixelColor(40, 100), QColor(0xff, 0xf3, 0xa8));
+  EXPECT_EQ(image.pixelColor(60, 20), QColor(0xd9, 0x53, 0x4f));
 }
 
 TEST_F(StartupTest, FirstPaintLaysOutTheButtonsOnceAndLaterPaintsChangeNothing) {

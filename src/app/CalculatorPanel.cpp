@@ -1,6 +1,7 @@
 #include "app/CalculatorPanel.h"
 
 #include <QFont>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,6 +42,12 @@ CalculatorPanel::CalculatorPanel(QWidget* parent) : QFrame(parent) {
   insertSum_ = Place(new QPushButton(QStringLiteral("Summe einügen"), this), "Button4", 80, 120, 128, 25);
   reset_ = Place(new QPushButton(QStringLiteral("Zurücksetzen"), this), "Button2", 218, 120, 123, 25);
 
+  plus_->setToolTip(QStringLiteral("Wert ab dem Kursor zur Summe addieren und eine Zeile tiefer gehen (Eingabetaste)"));
+  minus_->setToolTip(QStringLiteral("Wert ab dem Kursor von der Summe abziehen und eine Zeile tiefer gehen"));
+  ok_->setToolTip(QStringLiteral("Rechner schließen (Esc)"));
+  insertSum_->setToolTip(QStringLiteral("Summe an der Kursorstelle in den Text einfügen"));
+  reset_->setToolTip(QStringLiteral("Wert und Summe auf 0 setzen"));
+
   // Labels first so that the buttons lie above them.
   for (QWidget* w : {static_cast<QWidget*>(plus_), static_cast<QWidget*>(minus_)}) w->raise();
 
@@ -51,6 +58,25 @@ CalculatorPanel::CalculatorPanel(QWidget* parent) : QFrame(parent) {
   setTabOrder(ok_, insertSum_);
   setTabOrder(insertSum_, minus_);
   hide();
+}
+
+void CalculatorPanel::keyPressEvent(QKeyEvent* event) {
+  // The fields and buttons leave these keys to the panel.
+  if (event->modifiers() & ~Qt::KeypadModifier) {
+    QFrame::keyPressEvent(event);
+    return;
+  }
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      emit returnPressed();
+      break;
+    case Qt::Key_Escape:
+      emit escapePressed();
+      break;
+    default:
+      QFrame::keyPressEvent(event);
+  }
 }
 
 }  // namespace kladdo

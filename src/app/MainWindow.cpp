@@ -31,6 +31,7 @@ MainWindow::MainWindow(Environment env, QWidget* parent)
   resize(kDesignedWidth, kDesignedHeight);
   BuildLayout();
   BuildMenus();
+  BuildKeys();
   recoveryTimer_ = new QTimer(this);
   recoveryTimer_->setSingleShot(true);
   recoveryTimer_->setInterval(env_.recoveryDelayMs);
@@ -243,8 +244,10 @@ void MainWindow::UpdateSheetHints() {
 }
 
 void MainWindow::ApplyHints() {
+  // The sheet's hint, and below it the key that shows the sheet.
   for (int n = 1; n <= SheetStore::kSheetCount; ++n)
-    sheetButton(n)->setToolTip(QString::fromStdString(store_.hint(n)));
+    sheetButton(n)->setToolTip(QString::fromStdString(store_.hint(n)) + QLatin1Char('\n') +
+                               SheetKey(n).toString(QKeySequence::NativeText));
 }
 
 void MainWindow::MarkCurrentSheet() {

@@ -122,7 +122,11 @@ void MainWindow::Button2Click() {
   Panel2->sum()->setText(QStringLiteral("0"));
 }
 
-void MainWindow::Button3Click() { Panel2->hide(); }
+void MainWindow::Button3Click() {
+  Panel2->hide();
+  // The keyboard goes back to the text, not to whatever follows the panel.
+  SynEdit1->setFocus();
+}
 
 void MainWindow::Button4Click() { SynEdit1->ReplaceSelectionBytes(S(Panel2->sum()->text())); }
 

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QKeyEvent>
+#include <QWheelEvent>
 
 #include "platform/Bookmarks.h"
 #include "platform/ChangeBar.h"
@@ -189,6 +190,14 @@ bool TextEditor::event(QEvent* e) {
 }
 
 void TextEditor::keyPressEvent(QKeyEvent* e) {
+  // Tab belongs to the text; Ctrl+Tab and Ctrl+Shift+Tab move the keyboard
+  // focus on to the window's other controls, as in other editors.
+  const bool tab = e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab;
+  if (tab && (e->modifiers() & Qt::ControlModifier) && !(e->modifiers() & (Qt::AltModifier | Qt::MetaModifier))) {
+    QWidget::focusNextPrevChild(e->key() == Qt::Key_Tab && !(e->modifiers() & Qt::ShiftModifier));
+    e->accept();
+    return;
+  }
   if (const EditorKeyMap::Binding* binding = keyMap_->Find(*e)) {
     binding->action();
     e->accept();
@@ -199,6 +208,19 @@ void TextEditor::keyPressEvent(QKeyEvent* e) {
     QsciScintilla::keyPressEvent(e);
   }
   watcher_->Flush();
+}
+
+void TextEditor::wheelEvent(QWheelEvent* e) {
+  if (!(e->modifiers() & Qt::ControlModifier)) {
+    QsciScintilla::wheelEvent(e);
+    return;
+  }
+  // One notch is 120; fine-grained wheels and touch pads send parts of it.
+  wheelAngle_ += e->angleDelta().y();
+  const int steps = wheelAngle_ / 120;
+  wheelAngle_ -= steps * 120;
+  if (steps != 0) emit fontSizeStepRequested(steps);
+  e->accept();
 }
 
 void TextEditor::inputMethodEvent(QInputMethodEvent* e) {

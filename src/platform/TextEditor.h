@@ -75,10 +75,15 @@ class TextEditor : public QsciScintilla {
 
  signals:
   void painted();
+  // Ctrl with the mouse wheel: the font should grow (steps > 0) or shrink by
+  // this many points. The editor does not zoom by itself, so the size stays
+  // the one that is stored.
+  void fontSizeStepRequested(int steps);
 
  protected:
   bool event(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
   void inputMethodEvent(QInputMethodEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
 
@@ -87,6 +92,7 @@ class TextEditor : public QsciScintilla {
   void OnLinesEdited();
 
   int fontSize_ = kDesignedFontSize;
+  int wheelAngle_ = 0;  // eighths of a degree of Ctrl+wheel not yet turned into a step
   long lineCount_ = 1;
   EditWatcher* watcher_ = nullptr;
   Gutter* gutter_ = nullptr;

@@ -25,7 +25,7 @@ TEST_F(StartupTest, FirstStartCreatesFolderAndClosingWritesTenEmptyFiles) {
   EXPECT_EQ(w.editor()->Text(), "");
   for (int n = 1; n <= 10; ++n) {
     EXPECT_TRUE(w.sheets().isEmpty(n));
-    EXPECT_EQ(w.sheetButton(n)->toolTip().toStdString(), "Zeige Formular " + SheetStore::Letter(n));
+    EXPECT_EQ(Hint(n).toStdString(), "Zeige Formular " + SheetStore::Letter(n));
   }
   EXPECT_TRUE(Close());
   for (int n = 1; n <= 10; ++n) EXPECT_EQ(SheetFile(n), "") << "sheet " << n;
@@ -39,8 +39,8 @@ TEST_F(StartupTest, LoadsPresentSheetsAndLeavesAMissingOneEmpty) {
   EXPECT_EQ(w.editor()->Text(), "Blatt 1\nzweite Zeile");
   EXPECT_TRUE(w.sheets().isEmpty(3));
   EXPECT_EQ(w.sheets().buffer(7), (Lines{"Blatt 7", "zweite Zeile"}));
-  EXPECT_EQ(w.sheetButton(7)->toolTip(), QStringLiteral("Blatt 7"));
-  EXPECT_EQ(w.sheetButton(3)->toolTip(), QStringLiteral("Zeige Formular c"));
+  EXPECT_EQ(Hint(7), QStringLiteral("Blatt 7"));
+  EXPECT_EQ(Hint(3), QStringLiteral("Zeige Formular c"));
 }
 
 TEST_F(StartupTest, ForeignLineEndsAreReadAndWrittenBackWithCrLf) {
@@ -144,7 +144,8 @@ TEST_F(StartupTest, MenusHoldEveryItemInOrder) {
   auto describe = [](QMenu* menu) {
     std::vector<std::string> items;
     for (QAction* a : menu->actions()) {
-      std::string s = a->objectName().toStdString() + "=" + a->text().toStdString();
+      // What the menu shows: the caption without its access-letter mark.
+      std::string s = a->objectName().toStdString() + "=" + QString(a->text()).remove(QLatin1Char('&')).toStdString();
       if (!a->shortcut().isEmpty()) s += "@" + a->shortcut().toString().toStdString();
       items.push_back(s);
     }

@@ -87,6 +87,8 @@ std::vector<std::string> AppFixture::TakeMessages() {
   return texts;
 }
 
+QString AppFixture::Hint(int sheet) const { return window_->sheetButton(sheet)->toolTip().section(QLatin1Char('\n'), 0, 0); }
+
 void AppFixture::Type(const std::string& utf8) {
   TextEditor* editor = window_->editor();
   const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));

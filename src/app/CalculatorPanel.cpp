@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "platform/FittingFont.h"
+
 namespace kladdo {
 
 namespace {
@@ -26,9 +28,11 @@ CalculatorPanel::CalculatorPanel(QWidget* parent) : QFrame(parent) {
   resize(kWidth, kHeight);
 
   auto* title = Place(new QLabel(QStringLiteral("Addition"), this), "Label1", 72, 0, 119, 40);
-  QFont titleFont(QStringLiteral("Tahoma"));
-  titleFont.setPixelSize(33);
-  title->setFont(titleFont);
+  // Tahoma is seldom installed on Linux, and the usual stand-in is wider:
+  // "Addition" would be cut. Liberation Sans has Arial's widths.
+  title->setFont(FittingFont({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                              QStringLiteral("DejaVu Sans")},
+                             33, title->text(), title->contentsRect().size()));
   title->setStyleSheet(QStringLiteral("color: red"));
   Place(new QLabel(QStringLiteral("Bei Klick auf \"+\" wird Wert in aktueller Zeile addiert"), this), "Label2", -1,
         32, 342, 20);

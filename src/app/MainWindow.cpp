@@ -83,6 +83,10 @@ void MainWindow::BuildLayout() {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  LayOutChildren();
+}
+
+void MainWindow::LayOutChildren() {
   Panel1->setGeometry(0, 0, width(), kButtonRowHeight);
   SynEdit1->setGeometry(0, kButtonRowHeight, width(), std::max(0, height() - kButtonRowHeight));
   Panel2->setGeometry(width() - CalculatorPanel::kRightGap - CalculatorPanel::kWidth, CalculatorPanel::kTop,

@@ -129,6 +129,10 @@ class MainWindow : public QWidget {
   void BuildMenus();
   void BuildKeys();
   void LayoutSheetButtons();
+  // The button row on top, the editor filling the rest, the calculator at the right.
+  void LayOutChildren();
+  // The largest window that fits the screen's free area with its frame.
+  QSize LargestSizeOnScreen() const;
   void CentreOnScreen();
   std::vector<SheetStore::SaveFailure> SaveSheetsQuietly();
   void WriteRecovery();

@@ -176,7 +176,7 @@ void MainWindow::MI_kleinereschriftClick() {
 
 void MainWindow::MI_zeilennrClick() { SynEdit1->SetGutterVisible(!SynEdit1->GutterVisible()); }
 
-void MainWindow::MenuItem1Click() { dialogs_->Message(AboutText()); }
+void MainWindow::MenuItem1Click() { dialogs_->Message(AboutText(), Dialogs::Style::Lines); }
 
 std::string MainWindow::ManualUrl() const {
   const QFileInfo exe(QString::fromStdString(env_.executablePath));

@@ -50,6 +50,10 @@ Environment Environment::FromSystem(int argc, char** argv) {
     const QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->size() : QSize(1024, 768);
   };
+  env.screenArea = [] {
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+  };
   return env;
 }
 

@@ -3,6 +3,7 @@
 // locale, the screen and the dialogs. Tests hand in their own.
 #include <QDateTime>
 #include <QLocale>
+#include <QRect>
 #include <QSize>
 
 #include <functional>
@@ -21,6 +22,8 @@ struct Environment {
   QLocale locale;
   std::function<QDateTime()> now;
   std::function<QSize()> screenSize;   // the primary screen in pixels
+  // The part of the primary screen that windows may fill (without panels).
+  std::function<QRect()> screenArea;
   // When empty, the window shows real dialogs.
   std::shared_ptr<Dialogs> dialogs;
   // How long after the last keystroke the typing goes into a recovery file.

@@ -32,6 +32,10 @@ TextEditor::TextEditor(QWidget* parent) : QsciScintilla(parent) {
   SendScintilla(SCI_SETFONTQUALITY, SC_EFF_QUALITY_NON_ANTIALIASED);
   // A column selection may reach past the end of short lines.
   SendScintilla(SCI_SETVIRTUALSPACEOPTIONS, static_cast<unsigned long>(SCVS_RECTANGULARSELECTION));
+  // The horizontal scroll bar only for a line wider than the view: the scroll
+  // width grows with the widest line shown instead of starting at 2000 pixels.
+  SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1UL);
+  SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
 
   watcher_ = new EditWatcher(*this);
   accessibility_ = std::make_unique<EditorAccessibility>(*this, *watcher_);
@@ -72,6 +76,7 @@ void TextEditor::ApplyFont() {
   font.setPointSize(fontSize_ > 0 ? fontSize_ : 1);
   setFont(font);
   gutter_->ApplyStyle();
+  if (bookmarks_) bookmarks_->ApplyStyle();
 }
 
 void TextEditor::SetFontSize(int points) {
@@ -117,9 +122,10 @@ void TextEditor::SetText(std::string_view text) {
   SendScintilla(SCI_GOTOPOS, 0UL);
   watcher_->Flush();
   changeBar_->SetPaused(false);
-  // Bookmarks and changes belonged to the text that was there before.
+  // Bookmarks, changes and the width of long lines belonged to the text that was there before.
   changeBar_->Reset();
   bookmarks_->Clear();
+  SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
 }
 
 Lines TextEditor::GetLines() const { return SplitEditorLines(Text()); }

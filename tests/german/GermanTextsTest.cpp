@@ -11,12 +11,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
-#include <QTimer>
 #include <QTreeView>
 #include <cstdlib>
 #include <functional>
 
 #include "AppFixture.h"
+#include "ModalBox.h"
 #include "platform/Application.h"
 #include "platform/QtDialogs.h"
 
@@ -28,35 +28,25 @@ struct Seen {
   QStringList texts;  // labels, buttons, tool tips, list entries and column heads, without "&"
 };
 
-// Runs `open`, which shows a modal box and waits for it; reads the box's texts
-// while it is open, then closes it with Escape's answer.
+// Runs `open`, which shows a modal box and waits for it, and reads the box's texts.
 Seen ReadModal(const std::function<void()>& open) {
   Seen seen;
-  bool read = false;
-  QTimer timer;
-  timer.setInterval(10);
-  QObject::connect(&timer, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (read || !box || !box->isVisible()) return;
-    read = true;
-    seen.title = box->windowTitle();
+  const bool shown = WhileModal(open, [&](QDialog& box) {
+    seen.title = box.windowTitle();
     const auto add = [&](const QString& text) {
       if (!text.isEmpty()) seen.texts << QString(text).remove(QLatin1Char('&'));
     };
-    for (const QLabel* l : box->findChildren<QLabel*>()) add(l->text());
-    for (const QAbstractButton* b : box->findChildren<QAbstractButton*>()) {
+    for (const QLabel* l : box.findChildren<QLabel*>()) add(l->text());
+    for (const QAbstractButton* b : box.findChildren<QAbstractButton*>()) {
       add(b->text());
       add(b->toolTip());
     }
-    for (const QComboBox* c : box->findChildren<QComboBox*>())
+    for (const QComboBox* c : box.findChildren<QComboBox*>())
       for (int i = 0; i < c->count(); ++i) add(c->itemText(i));
-    for (const QTreeView* v : box->findChildren<QTreeView*>())
+    for (const QTreeView* v : box.findChildren<QTreeView*>())
       for (int i = 0; i < v->model()->columnCount(); ++i) add(v->model()->headerData(i, Qt::Horizontal).toString());
-    box->reject();
   });
-  timer.start();
-  open();
-  EXPECT_TRUE(read) << "no box was shown";
+  EXPECT_TRUE(shown) << "no box was shown";
   return seen;
 }
 

@@ -33,6 +33,7 @@ AppFixture::AppFixture() {
   env_.locale = QLocale(QLocale::German, QLocale::Germany);
   env_.now = [] { return QDateTime(QDate(2024, 12, 14), QTime(9, 5, 7)); };
   env_.screenSize = [] { return QSize(1920, 1080); };
+  env_.screenArea = [] { return QRect(0, 0, 1920, 1040); };  // a panel of 40 at the bottom
   env_.dialogs = dialogs_;
 }
 

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QTreeView>
 #include <cstdlib>
@@ -111,6 +112,27 @@ TEST_F(GermanTextsTest, OpenAndSaveDialogsAreGerman) {
   const Seen save = ReadModal([&] { Trigger("MI_speichernals"); });
   EXPECT_EQ(save.title, QStringLiteral("Speichern unter"));
   ExpectGerman(save, common + QStringList{"Speichern"});
+}
+
+TEST_F(GermanTextsTest, AFileThatIsNotThereIsToldInGerman) {
+  Start();
+  QString told;
+  EXPECT_TRUE(WhileModal([&] { Trigger("MI_einlesen"); },
+                         [&](QDialog& fileDialog) {
+                           auto* name = fileDialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                           ASSERT_NE(name, nullptr);
+                           name->setText(QStringLiteral("gibt-es-nicht.txt"));
+                           // Accepting a missing file opens a box of its own.
+                           EXPECT_TRUE(WhileModal([&] { QMetaObject::invokeMethod(&fileDialog, "accept"); },
+                                                  [&](QDialog& box) {
+                                                    for (const QLabel* l : box.findChildren<QLabel*>())
+                                                      told += l->text() + QLatin1Char('|');
+                                                  }));
+                         }));
+  EXPECT_NE(told.indexOf(QStringLiteral("gibt-es-nicht.txt")), -1) << told.toStdString();
+  EXPECT_NE(told.indexOf(QStringLiteral("Die Datei konnte nicht gefunden werden")), -1)
+      << "[" << told.toStdString() << "]";
+  EXPECT_EQ(told.indexOf(QStringLiteral("File not found")), -1) << told.toStdString();
 }
 
 TEST_F(GermanTextsTest, MenuShortCutsReadStrg) {

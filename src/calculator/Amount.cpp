@@ -136,7 +136,7 @@ void RoundToDecimals(long double magnitude, int decimals, unsigned long long& wh
 // The same for large magnitudes, where the extended type no longer holds nine
 // decimals: at most kSignificantDigits digits in all, correctly rounded from
 // the binary value, so that 22165972725,7 does not show as 22165972725,699999999.
-// False when the rounded value reaches 10^18.
+// False (and nothing set) when the rounded value reaches 10^18.
 bool RoundSignificant(long double magnitude, int decimals, unsigned long long& whole, unsigned long long& fraction) {
   int precision = kSignificantDigits - 1;
   std::array<char, 64> buffer{};
@@ -228,12 +228,11 @@ std::string FormatAmount(long double value, std::string_view pattern, std::strin
 
   unsigned long long whole = 0;
   unsigned long long fraction = 0;
-  if (magnitude >= kSignificantFrom) {
-    // Rounded to 17 significant digits this may reach 10^18 itself.
-    if (!RoundSignificant(magnitude, decimals, whole, fraction)) return ExponentForm(value, UsableSeparator(separator));
-  } else {
+  // Just below 10^18 the 17 digits would round up to 10^18, which the pattern
+  // cannot show and the exponent form does not read back as the same sum:
+  // there the integer digits stay as they are.
+  if (magnitude < kSignificantFrom || !RoundSignificant(magnitude, decimals, whole, fraction))
     RoundToDecimals(magnitude, decimals, whole, fraction);
-  }
   // A value that rounds to zero is zero: no "-,00" for -0.0000000001.
   const bool negative = value < 0 && (whole != 0 || fraction != 0);
 

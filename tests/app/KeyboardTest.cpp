@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QWheelEvent>
-
 #include <set>
 
 #include "AppFixture.h"
@@ -142,8 +141,8 @@ TEST_F(KeyboardTest, TheCalculatorWorksByKeyboard) {
   Key(w.editor(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(Focus(), panel.minus());
   // The panel's own order, backwards: "Summe einügen", "Ok", "Zurücksetzen", the sum field.
-  for (QWidget* expected : std::vector<QWidget*>{panel.insertSum(), panel.ok(), panel.reset(), panel.sum(),
-                                                 panel.value(), panel.plus()}) {
+  for (QWidget* expected :
+       std::vector<QWidget*>{panel.insertSum(), panel.ok(), panel.reset(), panel.sum(), panel.value(), panel.plus()}) {
     Key(Focus(), Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(Focus(), expected) << expected->objectName().toStdString();
   }

@@ -2,7 +2,6 @@
 // Real modal boxes in tests: runs a call that opens one and waits for it,
 // looks at the box while it is open, then closes it as Escape would.
 #include <QDialog>
-
 #include <functional>
 
 namespace kladdo::testing {

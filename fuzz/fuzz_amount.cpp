@@ -145,7 +145,17 @@ void CheckShown(long double v, std::string_view pattern, std::string_view separa
     FUZZ_CHECK(intDigits.empty() || intDigits[0] != '0');
   }
   const long double read = ReadC("0" + intDigits + "." + decimals + "0");
-  FUZZ_CHECK(std::fabs(read - std::fabs(v)) <= 6e-10L + std::fabs(v) * 1e-18L);
+  // Just below 10^18 the digits stay as they are: 17 would make 10^18.
+  if (std::fabs(v) < 1e10L || std::fabs(v) >= 999999999999999995.0L) {
+    // nine decimals, rounded
+    FUZZ_CHECK(std::fabs(read - std::fabs(v)) <= 6e-10L + std::fabs(v) * 1e-18L);
+  } else {
+    // at most 17 significant digits, rounded
+    std::string digits = intDigits + decimals;
+    while (!digits.empty() && digits.back() == '0') digits.pop_back();
+    FUZZ_CHECK(digits.size() <= 17);
+    FUZZ_CHECK(std::fabs(read - std::fabs(v)) <= std::fabs(v) * 5.01e-17L);
+  }
   FUZZ_CHECK(!negative || (v < 0 && read != 0));
   FUZZ_CHECK(negative || !(v < 0 && read != 0));
   // What is shown reads back as itself.

@@ -10,6 +10,8 @@ PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev libqscintilla2-qt6-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # Qt's own dialogs in German; the window icon drawn from the SVG at build time.
+  qt6-translations-l10n librsvg2-bin
   fonts-liberation fontconfig
   librsvg2-bin
   qt6-translations-l10n

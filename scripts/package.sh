@@ -76,6 +76,12 @@ if [ "$name" = kladdo ] && [[ "$depends" == *libqt6widgets6* ]] && [[ "$depends"
 else
   fail "control fields: Package='$name' Depends='$depends'"
 fi
+# Without Qt's German translations its own buttons and dialogs are English.
+if [[ "$depends" == *qt6-translations-l10n* ]]; then
+  pass "package depends on Qt's German translations"
+else
+  fail "Depends lacks qt6-translations-l10n: '$depends'"
+fi
 
 # Every dependency names a Debian package that is installed here in a version
 # that satisfies it (this machine runs the program from those packages).

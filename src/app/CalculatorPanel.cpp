@@ -2,9 +2,12 @@
 #include "app/CalculatorPanel.h"
 
 #include <QFont>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include "platform/FittingFont.h"
 
 namespace kladdo {
 
@@ -26,9 +29,11 @@ CalculatorPanel::CalculatorPanel(QWidget* parent) : QFrame(parent) {
   resize(kWidth, kHeight);
 
   auto* title = Place(new QLabel(QStringLiteral("Addition"), this), "Label1", 72, 0, 119, 40);
-  QFont titleFont(QStringLiteral("Tahoma"));
-  titleFont.setPixelSize(33);
-  title->setFont(titleFont);
+  // Tahoma is seldom installed on Linux, and the usual stand-in is wider:
+  // "Addition" would be cut. Liberation Sans has Arial's widths.
+  title->setFont(FittingFont({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                              QStringLiteral("DejaVu Sans")},
+                             33, title->text(), title->contentsRect().size()));
   title->setStyleSheet(QStringLiteral("color: red"));
   Place(new QLabel(QStringLiteral("Bei Klick auf \"+\" wird Wert in aktueller Zeile addiert"), this), "Label2", -1,
         32, 342, 20);
@@ -42,6 +47,12 @@ CalculatorPanel::CalculatorPanel(QWidget* parent) : QFrame(parent) {
   insertSum_ = Place(new QPushButton(QStringLiteral("Summe einügen"), this), "Button4", 80, 120, 128, 25);
   reset_ = Place(new QPushButton(QStringLiteral("Zurücksetzen"), this), "Button2", 218, 120, 123, 25);
 
+  plus_->setToolTip(QStringLiteral("Wert ab dem Kursor zur Summe addieren und eine Zeile tiefer gehen (Eingabetaste)"));
+  minus_->setToolTip(QStringLiteral("Wert ab dem Kursor von der Summe abziehen und eine Zeile tiefer gehen"));
+  ok_->setToolTip(QStringLiteral("Rechner schließen (Esc)"));
+  insertSum_->setToolTip(QStringLiteral("Summe an der Kursorstelle in den Text einfügen"));
+  reset_->setToolTip(QStringLiteral("Wert und Summe auf 0 setzen"));
+
   // Labels first so that the buttons lie above them.
   for (QWidget* w : {static_cast<QWidget*>(plus_), static_cast<QWidget*>(minus_)}) w->raise();
 
@@ -52,6 +63,25 @@ CalculatorPanel::CalculatorPanel(QWidget* parent) : QFrame(parent) {
   setTabOrder(ok_, insertSum_);
   setTabOrder(insertSum_, minus_);
   hide();
+}
+
+void CalculatorPanel::keyPressEvent(QKeyEvent* event) {
+  // The fields and buttons leave these keys to the panel.
+  if (event->modifiers() & ~Qt::KeypadModifier) {
+    QFrame::keyPressEvent(event);
+    return;
+  }
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      emit returnPressed();
+      break;
+    case Qt::Key_Escape:
+      emit escapePressed();
+      break;
+    default:
+      QFrame::keyPressEvent(event);
+  }
 }
 
 }  // namespace kladdo

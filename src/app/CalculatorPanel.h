@@ -2,6 +2,7 @@
 #pragma once
 #include <QFrame>
 
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -27,6 +28,14 @@ class CalculatorPanel : public QFrame {
   QPushButton* insertSum() const { return insertSum_; }
   QLineEdit* value() const { return value_; }
   QLineEdit* sum() const { return sum_; }
+
+ signals:
+  // Return or Enter, and Escape, pressed anywhere in the panel.
+  void returnPressed();
+  void escapePressed();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QPushButton* plus_;

@@ -15,6 +15,7 @@
 #include "journal/FileSyncer.h"
 #include "journal/RecoveryOffers.h"
 #include "platform/JournalRecorder.h"
+#include "platform/Application.h"
 #include "platform/QtDialogs.h"
 #include "platform/TextEditor.h"
 #include "sheets/FreeSheet.h"
@@ -34,9 +35,11 @@ MainWindow::MainWindow(Environment env, QWidget* parent)
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Kladdo"));
   setWindowFlag(Qt::WindowStaysOnTopHint);
+  setWindowIcon(ProgramIcon());
   resize(kDesignedWidth, kDesignedHeight);
   BuildLayout();
   BuildMenus();
+  BuildKeys();
   store_.setKeepVersion([this](int sheet, std::string_view bytes) {
     const SheetHistory::Kept kept = history_.Keep(sheet, bytes);
     return SheetStore::Kept{kept.path, kept.error};
@@ -101,6 +104,10 @@ void MainWindow::BuildLayout() {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  LayOutChildren();
+}
+
+void MainWindow::LayOutChildren() {
   Panel1->setGeometry(0, 0, width(), kButtonRowHeight);
   SynEdit1->setGeometry(0, kButtonRowHeight, width(), std::max(0, height() - kButtonRowHeight));
   Panel2->setGeometry(width() - CalculatorPanel::kRightGap - CalculatorPanel::kWidth, CalculatorPanel::kTop,
@@ -261,8 +268,10 @@ void MainWindow::UpdateSheetHints() {
 }
 
 void MainWindow::ApplyHints() {
+  // The sheet's hint, and below it the key that shows the sheet.
   for (int n = 1; n <= SheetStore::kSheetCount; ++n)
-    sheetButton(n)->setToolTip(QString::fromStdString(store_.hint(n)));
+    sheetButton(n)->setToolTip(QString::fromStdString(store_.hint(n)) + QLatin1Char('\n') +
+                               SheetKey(n).toString(QKeySequence::NativeText));
 }
 
 void MainWindow::MarkCurrentSheet() {

@@ -2,6 +2,7 @@
 #pragma once
 // The main window `Form1`: builds the layout, owns the sheets and binds every
 // control to its handler. Handlers stay short and call into the subsystems.
+#include <QKeySequence>
 #include <QWidget>
 
 #include <array>
@@ -116,10 +117,22 @@ class MainWindow : public QWidget {
   void Button2Click();
   void Button3Click();
   void Button4Click();
+  // Return in the panel: the focused button, else "+"; the focus stays.
+  void Panel2ReturnPressed();
+
+  // Keyboard: Shift+F10 opens the focused control's popup menu at its caret,
+  // as the Menu key does.
+  void OpenMenuAtCaret();
+  // Ctrl with the mouse wheel: "größer" or "kleiner", once per step.
+  void SynEdit1FontSizeStep(int steps);
+
+  // The key that switches to a sheet, as the buttons' hints show it.
+  static QKeySequence SheetKey(int sheet);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void FormCreate();
@@ -130,7 +143,12 @@ class MainWindow : public QWidget {
 
   void BuildLayout();
   void BuildMenus();
+  void BuildKeys();
   void LayoutSheetButtons();
+  // The button row on top, the editor filling the rest, the calculator at the right.
+  void LayOutChildren();
+  // The largest window that fits the screen's free area with its frame.
+  QSize LargestSizeOnScreen() const;
   void CentreOnScreen();
   std::vector<SheetStore::SaveFailure> SaveSheetsQuietly();
   // Puts a sheet's text into the editor; its edits go to its journal.

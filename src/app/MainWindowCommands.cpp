@@ -124,7 +124,11 @@ void MainWindow::Button2Click() {
   Panel2->sum()->setText(QStringLiteral("0"));
 }
 
-void MainWindow::Button3Click() { Panel2->hide(); }
+void MainWindow::Button3Click() {
+  Panel2->hide();
+  // The keyboard goes back to the text, not to whatever follows the panel.
+  SynEdit1->setFocus();
+}
 
 void MainWindow::Button4Click() { SynEdit1->ReplaceSelectionBytes(S(Panel2->sum()->text())); }
 
@@ -174,7 +178,7 @@ void MainWindow::MI_kleinereschriftClick() {
 
 void MainWindow::MI_zeilennrClick() { SynEdit1->SetGutterVisible(!SynEdit1->GutterVisible()); }
 
-void MainWindow::MenuItem1Click() { dialogs_->Message(AboutText()); }
+void MainWindow::MenuItem1Click() { dialogs_->Message(AboutText(), Dialogs::Style::Lines); }
 
 std::string MainWindow::ManualFolder() const { return env_.cacheHome + "/kladdo/handbuch"; }
 

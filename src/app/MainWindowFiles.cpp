@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Remembered values, open, save-as and the file named on the command line.
 #include <QFileInfo>
+#include <QScreen>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -13,14 +16,27 @@ namespace kladdo {
 // --- remembered values ------------------------------------------------------------
 
 void MainWindow::RestoreRememberedValues() {
-  // A negative value means "not stored"; everything else is applied as it is.
+  // A negative value means "not stored". Positions are applied as they are;
+  // a size is cut to what the screen can show with the window's frame (a
+  // window closed maximised would otherwise come back taller than the screen).
+  const QSize fits = LargestSizeOnScreen();
   if (const int top = settings_.ReadIntSetting(kKeyTop); top >= 0) move(x(), top);
   if (const int left = settings_.ReadIntSetting(kKeyLeft); left >= 0) move(left, y());
-  if (const int h = settings_.ReadIntSetting(kKeyHeight); h >= 0) resize(width(), h);
-  if (const int w = settings_.ReadIntSetting(kKeyWidth); w >= 0) resize(w, height());
-  if (const int w = settings_.ReadIntSetting(kKeyEditorWidth); w >= 0) SynEdit1->resize(w, SynEdit1->height());
+  if (const int h = settings_.ReadIntSetting(kKeyHeight); h >= 0) resize(width(), std::min(h, fits.height()));
+  if (const int w = settings_.ReadIntSetting(kKeyWidth); w >= 0) resize(std::min(w, fits.width()), height());
+  // The stored editor width is not applied: the editor fills the window's
+  // client area, and a wider one would hang over its edge until the next resize.
+  LayOutChildren();
   if (const int size = settings_.ReadIntSetting(kKeyFontSize); size >= 0) SynEdit1->SetFontSize(size);
   saveAsPath_ = settings_.ReadSetting(kKeySaveAs);
+}
+
+QSize MainWindow::LargestSizeOnScreen() const {
+  const QRect area = env_.screenArea ? env_.screenArea() : (screen() ? screen()->availableGeometry() : QRect());
+  if (area.isEmpty()) return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  // The title bar and borders, as the window manager draws them (none offscreen).
+  const QSize frame = frameGeometry().size() - size();
+  return QSize(std::max(area.width() - frame.width(), 1), std::max(area.height() - frame.height(), 1));
 }
 
 void MainWindow::StoreRememberedValues() {

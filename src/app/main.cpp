@@ -11,6 +11,7 @@
 #include "app/ShutdownSignals.h"
 #include "app/SingleInstance.h"
 #include "journal/EditJournal.h"
+#include "platform/Application.h"
 #include "platform/TextEditor.h"
 #include "platform/TopMostBox.h"
 #include "sheets/DataFolder.h"
@@ -30,8 +31,7 @@ int main(int argc, char** argv) {
   if (const std::string platform = kladdo::ForcedPlatform(std::getenv); !platform.empty())
     setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
   QApplication app(toolkitArgc, argv);
-  QApplication::setApplicationName(QStringLiteral("kladdo"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Kladdo"));
+  kladdo::SetUpApplication();
   kladdo::ShutdownSignals shutdownSignals;
   kladdo::Environment env = kladdo::Environment::FromSystem(toolkitArgc, argv);
   env.arguments.insert(env.arguments.end(), commandLine.afterDashes.begin(), commandLine.afterDashes.end());
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
   const std::string file = env.arguments.empty() ? std::string() : kladdo::AbsolutePath(env.arguments.front());
   const auto outcome = instance.Acquire([&folder](const std::string& host, const QDateTime& when) {
     return kladdo::QuestionAboveAll(
-        "Kladdo",
+        kladdo::kProgramName,
         "Der Datenordner\n" + folder + "\nist seit " +
             when.toString(QStringLiteral("dd.MM.yyyy hh:mm")).toStdString() +
             " für Kladdo auf dem Computer \"" + host +
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   if (outcome == kladdo::SingleInstance::Outcome::Running) {
     // The running copy takes the file (or just comes to the front); this one ends.
     if (instance.HandOver(file)) return 0;
-    kladdo::MessageAboveAll("Kladdo", "Kladdo läuft bereits mit dem Datenordner\n" + folder +
+    kladdo::MessageAboveAll(kladdo::kProgramName, "Kladdo läuft bereits mit dem Datenordner\n" + folder +
                                           "\nund antwortet nicht.\n\n" +
                                           (file.empty() ? std::string()
                                                         : "Die Datei \"" + file + "\" wurde nicht geöffnet.\n") +

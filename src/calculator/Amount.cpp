@@ -17,6 +17,16 @@ constexpr std::size_t kMaxAmountChars = 255;
 // extended type can hold for any sensible amount.
 constexpr int kMaxDecimals = 9;
 constexpr long double kExponentFrom = 1e18L;
+// From 10^10 on, nine decimals would show the binary noise of the extended
+// type; there the display keeps 17 significant digits.
+constexpr long double kSignificantFrom = 1e10L;
+constexpr int kSignificantDigits = 17;
+
+unsigned long long Power10(int n) {
+  unsigned long long p = 1;
+  for (int i = 0; i < n; ++i) p *= 10;
+  return p;
+}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -110,6 +120,52 @@ std::string ExponentForm(long double value, std::string_view sep) {
   return out;
 }
 
+// Splits `magnitude` (below 10^18) into its integer part and `decimals`
+// decimals, rounded at the last decimal. Integer and fraction are handled
+// apart: the fraction is exact after the split.
+void RoundToDecimals(long double magnitude, int decimals, unsigned long long& whole, unsigned long long& fraction) {
+  const unsigned long long scale = Power10(decimals);
+  const long double intPart = std::trunc(magnitude);
+  whole = static_cast<unsigned long long>(intPart);
+  fraction = static_cast<unsigned long long>(std::round((magnitude - intPart) * static_cast<long double>(scale)));
+  if (fraction >= scale) {
+    ++whole;
+    fraction -= scale;
+  }
+}
+
+// The same for large magnitudes, where the extended type no longer holds nine
+// decimals: at most kSignificantDigits digits in all, correctly rounded from
+// the binary value, so that 22165972725,7 does not show as 22165972725,699999999.
+// False (and nothing set) when the rounded value reaches 10^18.
+bool RoundSignificant(long double magnitude, int decimals, unsigned long long& whole, unsigned long long& fraction) {
+  int precision = kSignificantDigits - 1;
+  std::array<char, 64> buffer{};
+  std::string_view text;
+  int exponent = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
+                                      std::chars_format::scientific, precision);
+    text = std::string_view(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
+    const std::size_t e = text.find('e');
+    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+'), text.data() + text.size(), exponent);
+    // Fewer decimals than digits after the point: round once more, at the last decimal.
+    if (precision - exponent <= decimals) break;
+    precision = exponent + decimals;
+  }
+  if (exponent >= 18) return false;
+  std::string digits;  // all significant digits, without the point
+  for (char c : text.substr(0, text.find('e')))
+    if (IsDigit(c)) digits += c;
+  const std::size_t intDigits = static_cast<std::size_t>(exponent) + 1;
+  if (digits.size() < intDigits) digits.resize(intDigits, '0');  // 10^17 and more: 18 integer digits
+  whole = std::stoull(digits.substr(0, intDigits));
+  std::string decimalDigits = digits.substr(intDigits);
+  decimalDigits.resize(static_cast<std::size_t>(decimals), '0');
+  fraction = decimalDigits.empty() ? 0 : std::stoull(decimalDigits);
+  return true;
+}
+
 }  // namespace
 
 long double ParseAmount(std::string_view text, std::string_view separator) {
@@ -171,18 +227,13 @@ std::string FormatAmount(long double value, std::string_view pattern, std::strin
   const int decimals = static_cast<int>(std::min<std::size_t>(decSlots, kMaxDecimals));
   minDecimals = std::min<std::size_t>(minDecimals, decimals);
 
-  // Round to `decimals` places on the integer and the fraction apart: the
-  // fraction is exact after the split, and the integer part stays below 10^18.
-  unsigned long long scale = 1;
-  for (int i = 0; i < decimals; ++i) scale *= 10;
-  const long double intPart = std::trunc(magnitude);
-  const long double fracPart = magnitude - intPart;
-  unsigned long long whole = static_cast<unsigned long long>(intPart);
-  unsigned long long fraction = static_cast<unsigned long long>(std::round(fracPart * scale));
-  if (fraction >= scale) {
-    ++whole;
-    fraction -= scale;
-  }
+  unsigned long long whole = 0;
+  unsigned long long fraction = 0;
+  // Just below 10^18 the 17 digits would round up to 10^18, which the pattern
+  // cannot show and the exponent form does not read back as the same sum:
+  // there the integer digits stay as they are.
+  if (magnitude < kSignificantFrom || !RoundSignificant(magnitude, decimals, whole, fraction))
+    RoundToDecimals(magnitude, decimals, whole, fraction);
   // A value that rounds to zero is zero: no "-,00" for -0.0000000001.
   const bool negative = value < 0 && (whole != 0 || fraction != 0);
 

@@ -24,7 +24,8 @@ long double ParseAmount(std::string_view text, std::string_view separator);
 
 // The display text of `value` in `pattern` (one of the constants above),
 // e.g. 2858.48 in kSumPattern gives "2 858,48  ". Magnitudes of 10^18 and
-// more are written as "1,5E18" (15 significant digits). A value that rounds
+// more are written as "1,5E18" (15 significant digits); from 10^10 on the
+// pattern shows at most 17 significant digits. A value that rounds
 // to zero at nine decimals shows no minus sign. Infinities show as the
 // largest finite value, NaN as 0, so "inf" and "nan" never appear.
 std::string FormatAmount(long double value, std::string_view pattern, std::string_view separator);

@@ -3,6 +3,11 @@
 
 #include <Qsci/qsciscintillabase.h>
 
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+
 #include "platform/EditorMarkers.h"
 
 namespace kladdo {
@@ -10,15 +15,50 @@ namespace kladdo {
 using editor::Sci;
 using S = QsciScintillaBase;
 
+namespace {
+
+// Each mark is a picture of its digit as wide as the mark column and as high
+// as a line: Scintilla's own character marks come out as slivers of a few
+// pixels in the Qt port.
+QImage MarkImage(int digit, int lineHeight, const QFont& textFont) {
+  const int width = editor::kMarkWidth;
+  const int height = std::max(lineHeight, 1);
+  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QColor(0xb8, 0x9b, 0x2a));
+  painter.setBrush(QColor(0xff, 0xf0, 0x80));  // light yellow
+  painter.drawRoundedRect(QRectF(2.5, 0.5, width - 5, height - 1), 3, 3);
+  QFont font = textFont;
+  font.setBold(true);
+  font.setPixelSize(std::max(height - 4, 6));
+  painter.setFont(font);
+  painter.setPen(Qt::black);
+  painter.drawText(QRect(0, 0, width, height), Qt::AlignCenter, QString::number(digit));
+  return image;
+}
+
+}  // namespace
+
 Bookmarks::Bookmarks(QsciScintillaBase& editor) : editor_(editor) {
   handle_.fill(-1);
   for (int n = 0; n < editor::kBookmarkCount; ++n) {
-    const int marker = editor::kFirstBookmarkMarker + n;
-    Sci(editor_, S::SCI_MARKERDEFINE, marker, S::SC_MARK_CHARACTER + '0' + n);
-    Sci(editor_, S::SCI_MARKERSETFORE, marker, 0x000000);
-    Sci(editor_, S::SCI_MARKERSETBACK, marker, 0x80FFFF);  // light yellow
     // Without a visible margin Scintilla would colour the whole line.
-    Sci(editor_, S::SCI_MARKERSETALPHA, marker, S::SC_ALPHA_TRANSPARENT);
+    Sci(editor_, S::SCI_MARKERSETALPHA, editor::kFirstBookmarkMarker + n, S::SC_ALPHA_TRANSPARENT);
+  }
+  ApplyStyle();
+}
+
+void Bookmarks::ApplyStyle() {
+  const int lineHeight = static_cast<int>(Sci(editor_, S::SCI_TEXTHEIGHT, 0));
+  for (int n = 0; n < editor::kBookmarkCount; ++n) {
+    const QImage image = MarkImage(n, lineHeight, editor_.font());
+    Sci(editor_, S::SCI_RGBAIMAGESETWIDTH, static_cast<unsigned long>(image.width()));
+    Sci(editor_, S::SCI_RGBAIMAGESETHEIGHT, static_cast<unsigned long>(image.height()));
+    // QScintilla takes the picture as a QImage, not as raw RGBA bytes.
+    editor_.SendScintilla(S::SCI_MARKERDEFINERGBAIMAGE, static_cast<unsigned long>(editor::kFirstBookmarkMarker + n),
+                          image);
   }
 }
 

@@ -15,6 +15,8 @@ class Bookmarks {
 
   // Sets bookmark n on the caret's line, or removes it when it is already there.
   void Toggle(int n);
+  // Draws the marks anew for the editor's current line height (after a font change).
+  void ApplyStyle();
   // Moves the caret to bookmark n; nothing when it is not set.
   void GoTo(int n);
   // The line (from 0) of bookmark n, or -1.

@@ -15,10 +15,11 @@ class Dialogs {
  public:
   virtual ~Dialogs() = default;
 
-  enum class Style { Plain, Report, Error };
+  enum class Style { Plain, Report, Error, Lines };
 
   // A box with an OK button. `Report` shows the text in a fixed-pitch font and
-  // scrolls when it is long.
+  // scrolls when it is long. `Lines` breaks the text only where it has line
+  // ends, in a box as wide as its longest line.
   virtual void Message(const std::string& text, Style style = Style::Plain) = 0;
   // A question with the warning symbol and the buttons Yes and No; Enter
   // answers with the default.

@@ -37,7 +37,9 @@ std::string StartCaption(const QDateTime& when, const QLocale& locale) {
   const QDate d = when.date();
   const QTime t = when.time();
   const QString sep = TimeSeparator(locale);
-  const QString caption = locale.dayName(d.dayOfWeek(), QLocale::LongFormat) + QLatin1Char(' ') + TwoDigits(d.day()) +
+  // The interface is German under any locale; the time keeps the locale's separator.
+  const QString weekday = QLocale(QLocale::German, QLocale::Germany).dayName(d.dayOfWeek(), QLocale::LongFormat);
+  const QString caption = weekday + QLatin1Char(' ') + TwoDigits(d.day()) +
                           QLatin1Char('.') + TwoDigits(d.month()) + QLatin1Char('.') +
                           QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0')) + QString(9, QLatin1Char(' ')) +
                           TwoDigits(t.hour()) + sep + TwoDigits(t.minute()) + sep + TwoDigits(t.second());
@@ -55,6 +57,10 @@ Environment Environment::FromSystem(int argc, char** argv) {
   env.screenSize = [] {
     const QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->size() : QSize(1024, 768);
+  };
+  env.screenArea = [] {
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
   };
   return env;
 }

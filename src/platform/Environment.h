@@ -4,6 +4,7 @@
 // locale, the screen and the dialogs. Tests hand in their own.
 #include <QDateTime>
 #include <QLocale>
+#include <QRect>
 #include <QSize>
 
 #include <functional>
@@ -23,6 +24,8 @@ struct Environment {
   QLocale locale;
   std::function<QDateTime()> now;
   std::function<QSize()> screenSize;   // the primary screen in pixels
+  // The part of the primary screen that windows may fill (without panels).
+  std::function<QRect()> screenArea;
   // When empty, the window shows real dialogs.
   std::shared_ptr<Dialogs> dialogs;
 
@@ -33,8 +36,8 @@ struct Environment {
 // XDG_CACHE_HOME, or ~/.cache when it is unset or not absolute.
 std::string UserCacheHome();
 
-// The caption pattern "dddd dd.mm.yyyy         hh:nn:ss", with the weekday in
-// the locale's language and its time separator.
+// The caption pattern "dddd dd.mm.yyyy         hh:nn:ss": the weekday in
+// German whatever the locale, the time with the locale's separator.
 std::string StartCaption(const QDateTime& when, const QLocale& locale);
 
 }  // namespace kladdo

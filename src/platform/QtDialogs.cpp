@@ -7,12 +7,17 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include "platform/Application.h"
 
 namespace kladdo {
 
@@ -36,7 +41,7 @@ QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast
 
 std::string S(const QString& s) { return s.toUtf8().toStdString(); }
 
-QString Title() { return QApplication::applicationDisplayName(); }
+QString Title() { return QString::fromLatin1(kProgramName); }
 
 // Long texts in a fixed-pitch, scrolling view, so that columns line up.
 void ShowReport(QWidget* parent, const QString& text) {
@@ -66,6 +71,32 @@ void ShowReport(QWidget* parent, const QString& text) {
   dialog.exec();
 }
 
+// An information box that keeps the text's own line breaks; a message box
+// would wrap long lines inside their sentences.
+void ShowLines(QWidget* parent, const QString& text) {
+  QDialog dialog(parent);
+  dialog.setWindowTitle(Title());
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* row = new QHBoxLayout;
+  auto* icon = new QLabel(&dialog);
+  const int iconSize = dialog.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &dialog);
+  icon->setPixmap(dialog.style()->standardIcon(QStyle::SP_MessageBoxInformation, nullptr, &dialog).pixmap(iconSize));
+  icon->setAlignment(Qt::AlignTop);
+  row->addWidget(icon);
+  auto* label = new QLabel(&dialog);
+  label->setObjectName(QStringLiteral("text"));
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(false);
+  label->setText(text);
+  row->addWidget(label, 1);
+  layout->addLayout(row);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  layout->addWidget(buttons);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  dialog.exec();
+}
+
 }  // namespace
 
 void QtDialogs::Message(const std::string& text, Style style) {
@@ -79,6 +110,9 @@ void QtDialogs::Message(const std::string& text, Style style) {
       break;
     case Style::Plain:
       QMessageBox::information(parent_, Title(), t);
+      break;
+    case Style::Lines:
+      ShowLines(parent_, t);
       break;
   }
 }

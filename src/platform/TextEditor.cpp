@@ -3,6 +3,7 @@
 
 #include <QFont>
 #include <QKeyEvent>
+#include <QWheelEvent>
 
 #include "platform/Bookmarks.h"
 #include "platform/ChangeBar.h"
@@ -32,6 +33,10 @@ TextEditor::TextEditor(QWidget* parent) : QsciScintilla(parent) {
   SendScintilla(SCI_SETFONTQUALITY, SC_EFF_QUALITY_NON_ANTIALIASED);
   // A column selection may reach past the end of short lines.
   SendScintilla(SCI_SETVIRTUALSPACEOPTIONS, static_cast<unsigned long>(SCVS_RECTANGULARSELECTION));
+  // The horizontal scroll bar only for a line wider than the view: the scroll
+  // width grows with the widest line shown instead of starting at 2000 pixels.
+  SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1UL);
+  SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
 
   watcher_ = new EditWatcher(*this);
   accessibility_ = std::make_unique<EditorAccessibility>(*this, *watcher_);
@@ -72,6 +77,7 @@ void TextEditor::ApplyFont() {
   font.setPointSize(fontSize_ > 0 ? fontSize_ : 1);
   setFont(font);
   gutter_->ApplyStyle();
+  if (bookmarks_) bookmarks_->ApplyStyle();
 }
 
 void TextEditor::SetFontSize(int points) {
@@ -118,9 +124,10 @@ void TextEditor::SetText(std::string_view text) {
   SendScintilla(SCI_GOTOPOS, 0UL);
   watcher_->Flush();
   changeBar_->SetPaused(false);
-  // Bookmarks and changes belonged to the text that was there before.
+  // Bookmarks, changes and the width of long lines belonged to the text that was there before.
   changeBar_->Reset();
   bookmarks_->Clear();
+  SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
   replacingText_ = false;
   emit textReplaced();
 }
@@ -193,6 +200,14 @@ bool TextEditor::event(QEvent* e) {
 }
 
 void TextEditor::keyPressEvent(QKeyEvent* e) {
+  // Tab belongs to the text; Ctrl+Tab and Ctrl+Shift+Tab move the keyboard
+  // focus on to the window's other controls, as in other editors.
+  const bool tab = e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab;
+  if (tab && (e->modifiers() & Qt::ControlModifier) && !(e->modifiers() & (Qt::AltModifier | Qt::MetaModifier))) {
+    QWidget::focusNextPrevChild(e->key() == Qt::Key_Tab && !(e->modifiers() & Qt::ShiftModifier));
+    e->accept();
+    return;
+  }
   if (const EditorKeyMap::Binding* binding = keyMap_->Find(*e)) {
     binding->action();
     e->accept();
@@ -203,6 +218,19 @@ void TextEditor::keyPressEvent(QKeyEvent* e) {
     QsciScintilla::keyPressEvent(e);
   }
   watcher_->Flush();
+}
+
+void TextEditor::wheelEvent(QWheelEvent* e) {
+  if (!(e->modifiers() & Qt::ControlModifier)) {
+    QsciScintilla::wheelEvent(e);
+    return;
+  }
+  // One notch is 120; fine-grained wheels and touch pads send parts of it.
+  wheelAngle_ += e->angleDelta().y();
+  const int steps = wheelAngle_ / 120;
+  wheelAngle_ -= steps * 120;
+  if (steps != 0) emit fontSizeStepRequested(steps);
+  e->accept();
 }
 
 void TextEditor::inputMethodEvent(QInputMethodEvent* e) {

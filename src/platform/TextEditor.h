@@ -80,10 +80,15 @@ class TextEditor : public QsciScintilla {
   void painted();
   // SetText put a whole new text in.
   void textReplaced();
+  // Ctrl with the mouse wheel: the font should grow (steps > 0) or shrink by
+  // this many points. The editor does not zoom by itself, so the size stays
+  // the one that is stored.
+  void fontSizeStepRequested(int steps);
 
  protected:
   bool event(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
   void inputMethodEvent(QInputMethodEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
 
@@ -93,6 +98,7 @@ class TextEditor : public QsciScintilla {
 
   int fontSize_ = kDesignedFontSize;
   bool replacingText_ = false;
+  int wheelAngle_ = 0;  // eighths of a degree of Ctrl+wheel not yet turned into a step
   long lineCount_ = 1;
   EditWatcher* watcher_ = nullptr;
   Gutter* gutter_ = nullptr;

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The adding calculator on the real window: "+" and "-" walk down a column.
+#include <QFontInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -21,6 +23,20 @@ class CalculatorPanelTest : public AppFixture {
     for (int i = 0; i < times; ++i) QTest::mouseClick(Panel().plus(), Qt::LeftButton);
   }
 };
+
+TEST_F(CalculatorPanelTest, TheTitleFitsItsBoxInTheFontActuallyUsed) {
+  Start();
+  auto* title = window_->findChild<QLabel*>(QStringLiteral("Label1"));
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->geometry(), QRect(72, 0, 119, 40));
+  EXPECT_EQ(title->text(), QStringLiteral("Addition"));
+  // The label's own metrics: those of the font the system gave it.
+  const QFontMetrics used = title->fontMetrics();
+  EXPECT_LE(used.horizontalAdvance(title->text()), title->contentsRect().width()) << QFontInfo(title->font()).family().toStdString();
+  EXPECT_LE(used.height(), title->contentsRect().height());
+  EXPECT_LE(used.boundingRect(title->text()).right(), title->contentsRect().right());
+  EXPECT_GE(title->font().pixelSize(), 30) << "not smaller than needed";
+}
 
 TEST_F(CalculatorPanelTest, TheWorkedExampleOnTheSampleSheet) {
   MainWindow& w = Start();

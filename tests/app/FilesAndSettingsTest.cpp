@@ -64,6 +64,46 @@ TEST_F(FilesAndSettingsTest, ANegativeTopIsIgnoredAndFontSizeZeroIsApplied) {
   EXPECT_EQ(w.editor()->FontSize(), 0);
 }
 
+TEST_F(FilesAndSettingsTest, RestoredSizesAreCutToTheScreenAndTheEditorFillsTheWindow) {
+  // The free area of the screen is 1920 x 1040; the window's frame must fit in it too.
+  struct Row {
+    int height, width, editorWidth;
+    bool cutHeight, cutWidth;
+  };
+  const std::vector<Row> rows = {
+      {5000, 4000, 9000, true, true},    // larger than the screen, the editor larger still
+      {1040, 1900, 1900, true, false},   // a window closed maximised: its frame did not count
+      {500, 700, 5000, false, false},    // the editor wider than the window
+      {500, 700, 300, false, false},     // the editor narrower than the window
+      {1000, 1880, 1880, false, false},  // fits with its frame
+  };
+  for (const Row& row : rows) {
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(DataDir())));
+    QFile::remove(QString::fromStdString(SettingsPath()));
+    SettingsFile settings([this] { return SettingsPath(); });
+    settings.WriteIntSetting("form1.top", 0);
+    settings.WriteIntSetting("form1.left", 0);
+    settings.WriteIntSetting("form1.height", row.height);
+    settings.WriteIntSetting("form1.width", row.width);
+    settings.WriteIntSetting("form1.synedit1.width", row.editorWidth);
+    MainWindow& w = Start();
+    const QSize frame = w.frameGeometry().size() - w.size();
+    const QSize expected(row.cutWidth ? 1920 - frame.width() : row.width,
+                         row.cutHeight ? 1040 - frame.height() : row.height);
+    EXPECT_EQ(w.size(), expected) << row.height << " x " << row.width;
+    EXPECT_LE(w.frameGeometry().height(), 1040);
+    EXPECT_LE(w.frameGeometry().width(), 1920);
+    EXPECT_EQ(w.editor()->geometry(), QRect(0, 20, expected.width(), expected.height() - 20))
+        << "editor width " << row.editorWidth;
+    w.resize(w.width() - 100, w.height() - 100);
+    EXPECT_EQ(w.editor()->width(), w.width()) << "and it goes on filling it";
+    ASSERT_TRUE(Close());
+    EXPECT_NE(ReadFile(SettingsPath()).find("form1.synedit1.width\xc2\xb0|\r\n" + std::to_string(w.width())),
+              std::string::npos);
+    window_.reset();
+  }
+}
+
 TEST_F(FilesAndSettingsTest, StandardPositionIsSevenEighthsOfTheScreen) {
   struct Row {
     QSize screen;

@@ -103,7 +103,7 @@ TEST_F(HistoryWindowTest, ASheetNotShownThatAnotherProgramReplacedSurvivesASwitc
   EXPECT_EQ(SheetFile(4), "von drüben\r\n");
   ClickSheet(4);
   EXPECT_EQ(window_->editor()->Text(), "von drüben");
-  EXPECT_EQ(window_->sheetButton(4)->toolTip(), QStringLiteral("von drüben"));
+  EXPECT_EQ(window_->sheetButton(4)->toolTip().split(QLatin1Char('\n')).first(), QStringLiteral("von drüben"));
 }
 
 TEST_F(HistoryWindowTest, WhenBothChangedKladdosTextIsSavedTheOtherKeptAndTheUserToldOnce) {

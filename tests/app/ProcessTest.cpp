@@ -205,14 +205,16 @@ TEST_F(ProcessTest, ALockLeftByADeadCopyIsTakenOver) {
 TEST_F(ProcessTest, AScaledDesktopStoresTheGeometryInTheUnitsItRestores) {
   ASSERT_TRUE(QDir().mkpath(QString::fromStdString(DataDir())));
   const std::string key = "|\xc2\xb0";
+  // The offscreen screen is 800 x 600, at scale 2 that is 400 x 300: the
+  // window with its frame fits.
   WriteFile(SettingsPath(), key + "form1.top\xc2\xb0|\r\n40\r\n" + key + "form1.left\xc2\xb0|\r\n50\r\n" + key +
-                                "form1.height\xc2\xb0|\r\n300\r\n" + key + "form1.width\xc2\xb0|\r\n400\r\n");
+                                "form1.height\xc2\xb0|\r\n200\r\n" + key + "form1.width\xc2\xb0|\r\n300\r\n");
   for (int run = 0; run < 2; ++run) {
     QProcess& p = Launch("", QStringLiteral("2"));
     ASSERT_TRUE(p.waitForFinished(30000));
     const std::string stored = ReadFile(SettingsPath());
     for (const char* value : {"form1.top\xc2\xb0|\r\n40\r\n", "form1.left\xc2\xb0|\r\n50\r\n",
-                              "form1.height\xc2\xb0|\r\n300\r\n", "form1.width\xc2\xb0|\r\n400\r\n"})
+                              "form1.height\xc2\xb0|\r\n200\r\n", "form1.width\xc2\xb0|\r\n300\r\n"})
       EXPECT_NE(stored.find(value), std::string::npos) << "run " << run << ": " << value;
   }
 }

@@ -32,8 +32,8 @@ TEST_F(SheetSwitchTest, SwitchFromAToCSavesAllTenAndShowsC) {
   EXPECT_EQ(w.currentSheet(), 3);
   EXPECT_EQ(w.editor()->Text(), "Blatt c");
   EXPECT_EQ(Captions(w), (std::vector<std::string>{"a", "b", "c→", "d", "e", "f", "g", "h", "i", "k"}));
-  EXPECT_EQ(w.sheetButton(1)->toolTip(), QStringLiteral("Notiz eins"));
-  EXPECT_EQ(w.sheetButton(3)->toolTip(), QStringLiteral("Blatt c"));
+  EXPECT_EQ(Hint(1), QStringLiteral("Notiz eins"));
+  EXPECT_EQ(Hint(3), QStringLiteral("Blatt c"));
   EXPECT_FALSE(w.calculatorPanel()->isVisible());
 }
 
@@ -60,10 +60,10 @@ TEST_F(SheetSwitchTest, HintsTakeTrimmedFirstLinesAndBlankSheetsAreEmptied) {
   PutSheet(3, "   \r\n\t\r\n");                // blank only
   PutSheet(4, "\r\nzweite Zeile\r\n");         // blank first line
   MainWindow& w = Start();
-  EXPECT_EQ(w.sheetButton(2)->toolTip(), QStringLiteral("Einkauf"));
+  EXPECT_EQ(Hint(2), QStringLiteral("Einkauf"));
   EXPECT_TRUE(w.sheets().isEmpty(3)) << "blank sheets are emptied at start";
-  EXPECT_EQ(w.sheetButton(3)->toolTip(), QStringLiteral("Zeige Formular c"));
-  EXPECT_EQ(w.sheetButton(4)->toolTip(), QStringLiteral("Zeige Formular d"));
+  EXPECT_EQ(Hint(3), QStringLiteral("Zeige Formular c"));
+  EXPECT_EQ(Hint(4), QStringLiteral("Zeige Formular d"));
 
   // A blank sheet is written with its blank lines, then emptied; the next
   // save writes zero bytes.
@@ -79,11 +79,11 @@ TEST_F(SheetSwitchTest, HintsTakeTrimmedFirstLinesAndBlankSheetsAreEmptied) {
   ClickSheet(7);
   Type("Urlaub");
   ClickSheet(8);
-  EXPECT_EQ(w.sheetButton(7)->toolTip(), QStringLiteral("Urlaub"));
+  EXPECT_EQ(Hint(7), QStringLiteral("Urlaub"));
   ClickSheet(7);
   w.editor()->SetText("");
   ClickSheet(8);
-  EXPECT_EQ(w.sheetButton(7)->toolTip(), QStringLiteral("Urlaub"));
+  EXPECT_EQ(Hint(7), QStringLiteral("Urlaub"));
 }
 
 TEST_F(SheetSwitchTest, BlankCurrentSheetIsEmptiedByItsOwnButton) {

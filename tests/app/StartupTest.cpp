@@ -26,7 +26,7 @@ TEST_F(StartupTest, FirstStartCreatesFolderAndClosingWritesTenEmptyFiles) {
   EXPECT_EQ(w.editor()->Text(), "");
   for (int n = 1; n <= 10; ++n) {
     EXPECT_TRUE(w.sheets().isEmpty(n));
-    EXPECT_EQ(w.sheetButton(n)->toolTip().toStdString(), "Zeige Formular " + SheetStore::Letter(n));
+    EXPECT_EQ(Hint(n).toStdString(), "Zeige Formular " + SheetStore::Letter(n));
   }
   EXPECT_TRUE(Close());
   for (int n = 1; n <= 10; ++n) EXPECT_EQ(SheetFile(n), "") << "sheet " << n;
@@ -40,8 +40,8 @@ TEST_F(StartupTest, LoadsPresentSheetsAndLeavesAMissingOneEmpty) {
   EXPECT_EQ(w.editor()->Text(), "Blatt 1\nzweite Zeile");
   EXPECT_TRUE(w.sheets().isEmpty(3));
   EXPECT_EQ(w.sheets().buffer(7), (Lines{"Blatt 7", "zweite Zeile"}));
-  EXPECT_EQ(w.sheetButton(7)->toolTip(), QStringLiteral("Blatt 7"));
-  EXPECT_EQ(w.sheetButton(3)->toolTip(), QStringLiteral("Zeige Formular c"));
+  EXPECT_EQ(Hint(7), QStringLiteral("Blatt 7"));
+  EXPECT_EQ(Hint(3), QStringLiteral("Zeige Formular c"));
 }
 
 TEST_F(StartupTest, ForeignLineEndsAreReadAndWrittenBackWithCrLf) {
@@ -66,13 +66,31 @@ TEST_F(StartupTest, CaptionIsTheStartTimeInTheLocalesLanguage) {
   EXPECT_EQ(w.windowTitle(), QStringLiteral("Samstag 14.12.2024         09:05:07"));
 }
 
-TEST_F(StartupTest, CaptionFollowsOtherLocales) {
-  EXPECT_EQ(StartCaption(QDateTime(QDate(2024, 12, 14), QTime(9, 5, 7)), QLocale(QLocale::English, QLocale::UnitedStates)),
-            "Saturday 14.12.2024         09:05:07");
+TEST_F(StartupTest, CaptionWeekdayIsGermanUnderAnyLocaleTheTimeKeepsTheLocalesSeparator) {
+  const QDateTime saturday(QDate(2024, 12, 14), QTime(9, 5, 7));
+  EXPECT_EQ(StartCaption(saturday, QLocale(QLocale::English, QLocale::UnitedStates)),
+            "Samstag 14.12.2024         09:05:07");
+  EXPECT_EQ(StartCaption(saturday, QLocale::c()), "Samstag 14.12.2024         09:05:07");
   // Finnish separates hours and minutes with a full stop.
-  const std::string fi =
-      StartCaption(QDateTime(QDate(2025, 1, 6), QTime(23, 59, 0)), QLocale(QLocale::Finnish, QLocale::Finland));
-  EXPECT_EQ(fi.substr(fi.size() - 28), " 06.01.2025         23.59.00");
+  EXPECT_EQ(StartCaption(QDateTime(QDate(2025, 1, 1), QTime(23, 59, 0)), QLocale(QLocale::Finnish, QLocale::Finland)),
+            "Mittwoch 01.01.2025         23.59.00");
+}
+
+TEST_F(StartupTest, CaptionIsExactlyTheStartTimeUnderAnyLocale) {
+  env_.locale = QLocale::c();
+  MainWindow& w = Start();
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("Samstag 14.12.2024         09:05:07"));
+}
+
+TEST_F(StartupTest, TheWindowHasKladdosIconInEverySize) {
+  MainWindow& w = Start();
+  const QList<QSize> sizes = w.windowIcon().availableSizes();
+  for (const int size : {16, 32, 48, 64, 128, 256}) EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
+  // The note pad of the shipped drawing: its yellow page and red binding.
+  const QImage image = w.windowIcon().pixmap(QSize(128, 128)).toImage();
+  ASSERT_EQ(image.size(), QSize(128, 128));
+  EXPECT_EQ(image.pixelColor(40, 100), QColor(0xff, 0xf3, 0xa8));
+  EXPECT_EQ(image.pixelColor(60, 20), QColor(0xd9, 0x53, 0x4f));
 }
 
 TEST_F(StartupTest, FirstPaintLaysOutTheButtonsOnceAndLaterPaintsChangeNothing) {
@@ -127,7 +145,8 @@ TEST_F(StartupTest, MenusHoldEveryItemInOrder) {
   auto describe = [](QMenu* menu) {
     std::vector<std::string> items;
     for (QAction* a : menu->actions()) {
-      std::string s = a->objectName().toStdString() + "=" + a->text().toStdString();
+      // What the menu shows: the caption without its access-letter mark.
+      std::string s = a->objectName().toStdString() + "=" + QString(a->text()).remove(QLatin1Char('&')).toStdString();
       if (!a->shortcut().isEmpty()) s += "@" + a->shortcut().toString().toStdString();
       items.push_back(s);
     }

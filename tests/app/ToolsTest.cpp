@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Line tools, search, view and help commands on the real window.
 #include <QAction>
+#include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
 #include "AppFixture.h"
 #include "manual/Manual.h"
+#include "ModalBox.h"
+#include "platform/QtDialogs.h"
 #include "platform/EditorMarkers.h"
 #include "platform/TextEditor.h"
 #include "tools/HelpTexts.h"
@@ -148,8 +152,39 @@ TEST_F(ToolsTest, AboutText) {
   ASSERT_EQ(dialogs_->messages.size(), 1u);
   const std::string& t = dialogs_->messages[0].text;
   EXPECT_EQ(t, AboutText());
+  EXPECT_EQ(dialogs_->messages[0].style, Dialogs::Style::Lines) << "broken only where the text has line ends";
   EXPECT_NE(t.find("diese \r\n   "), std::string::npos);
   EXPECT_NE(t.back(), '\n');
+}
+
+TEST_F(ToolsTest, TheAboutBoxShowsEachLineWholeInABoxWideEnough) {
+  MainWindow& w = Start();
+  QtDialogs real(&w);
+  const QString text = QString::fromStdString(NormalizeLineEnds(AboutText()));
+  const QStringList lines = text.split(QLatin1Char('\n'));
+  bool looked = false;
+  EXPECT_TRUE(WhileModal([&] { real.Message(AboutText(), Dialogs::Style::Lines); },
+                         [&](QDialog& box) {
+                           looked = true;
+                           auto* label = box.findChild<QLabel*>(QStringLiteral("text"));
+                           ASSERT_NE(label, nullptr);
+                           EXPECT_EQ(label->text(), text);
+                           EXPECT_FALSE(label->wordWrap());
+                           const QFontMetrics m = label->fontMetrics();
+                           int widest = 0;
+                           // A trailing blank shows nothing; leading ones indent.
+                           for (QString line : lines) {
+                             while (line.endsWith(QLatin1Char(' '))) line.chop(1);
+                             widest = std::max(widest, m.horizontalAdvance(line));
+                           }
+                           EXPECT_GE(label->contentsRect().width(), widest);
+                           EXPECT_LE(label->mapTo(&box, QPoint(widest, 0)).x(), box.width());
+                           // One screen line per line of the text: nothing wrapped.
+                           EXPECT_LT(label->heightForWidth(label->width()), (lines.size() + 1) * m.lineSpacing());
+                           EXPECT_GE(label->height(), lines.size() * m.lineSpacing());
+                           EXPECT_EQ(box.windowTitle(), QStringLiteral("Kladdo"));
+                         }));
+  EXPECT_TRUE(looked);
 }
 
 TEST_F(ToolsTest, WebPagesTellFirstAndMinimiseOnlyWhenTheBrowserOpened) {

@@ -207,6 +207,63 @@ TEST(FormatAmount, TableWithBothSeparators) {
   }
 }
 
+// From 10^10 on the display keeps 17 significant digits, rounded from the
+// extended value, so that the binary noise of large amounts does not show;
+// below 10^10 all nine decimals stay.
+const std::vector<FormatRow> kSignificantRows = {
+    {22165972725.7L, "22165972_725,70__", "22165972_725,7__", "22165972_725,70__"},
+    {-22165972725.7L, "-22165972_725,70__", "-22165972_725,7__", "-22165972_725,70__"},
+    {1010366280806.1L, "1010366280_806,10__", "1010366280_806,1__", "1010366280_806,10__"},
+    {12345678901.123456789L, "12345678_901,123_457_", "12345678_901,123_457_", "12345678_901,123_457_"},
+    {10000000000.0000004L, "10000000_000,00__", "10000000_000__", "10000000_000,00__"},
+    {99999999999.9999996L, "100000000_000,00__", "100000000_000__", "100000000_000,00__"},
+    {123456789012345678.0L, "123456789012345_680,00__", "123456789012345_680__", "123456789012345_680,00__"},
+    {999999999999999950.0L, "999999999999999_950,00__", "999999999999999_950__", "999999999999999_950,00__"},
+    {999999999999999994.0L, "999999999999999_990,00__", "999999999999999_990__", "999999999999999_990,00__"},
+    // From ...995 on, 17 digits would make 10^18, which the pattern cannot show
+    // and the exponent form would not read back: the integer digits stay.
+    {999999999999999995.0L, "999999999999999_995,00__", "999999999999999_995__", "999999999999999_995,00__"},
+    {999999999999999999.5L, "999999999999999_999,50__", "999999999999999_999,5__", "999999999999999_999,50__"},
+    // Below 10^10: nine decimals, up to 19 digits in all, as before.
+    {9999999999.5L, "9999999_999,50__", "9999999_999,5__", "9999999_999,50__"},
+    {1234567890.123456789L, "1234567_890,123_456_789", "1234567_890,123_456_789", "1234567_890,123_456_789"},
+    {9999999999.999999999L, "9999999_999,999_999_999", "9999999_999,999_999_999", "9999999_999,999_999_999"},
+};
+
+TEST(FormatAmount, LargeAmountsShowAtMostSeventeenSignificantDigits) {
+  for (const std::string& sep : kSeparators) {
+    for (const FormatRow& row : kSignificantRows) {
+      EXPECT_EQ(FormatAmount(row.value, kValuePatternCents, sep), Shown(row.cents, sep))
+          << "value " << row.value << " separator " << sep;
+      EXPECT_EQ(FormatAmount(row.value, kValuePattern, sep), Shown(row.plain, sep))
+          << "value " << row.value << " separator " << sep;
+      EXPECT_EQ(FormatAmount(row.value, kSumPattern, sep), Shown(row.sum, sep))
+          << "value " << row.value << " separator " << sep;
+    }
+  }
+}
+
+TEST(FormatAmount, TypedLargeAmountsShowAsTyped) {
+  struct Row {
+    std::string typed;
+    std::string sum;  // in the sum pattern
+  };
+  const std::vector<Row> rows = {
+      {"22165972725,7", "22165972_725,70__"},
+      {"1010366280806,1", "1010366280_806,10__"},
+      {"98765432109876,54", "98765432109_876,54__"},
+      {"12345678901234567,8", "12345678901234_568,00__"},
+  };
+  for (const std::string& sep : kSeparators) {
+    for (const Row& row : rows) {
+      const std::string typed = Shown(row.typed, sep);
+      const std::string shown = FormatAmount(ParseAmount(typed, sep), kSumPattern, sep);
+      EXPECT_EQ(shown, Shown(row.sum, sep)) << typed;
+      EXPECT_EQ(FormatAmount(ParseAmount(shown, sep), kSumPattern, sep), shown) << "read back: " << shown;
+    }
+  }
+}
+
 TEST(FormatAmount, SumOfParsedAmountsRoundsToNineDecimals) {
   for (const std::string& sep : kSeparators) {
     const long double sum = ParseAmount("0,1", sep) + ParseAmount("0,2", sep);
@@ -219,7 +276,8 @@ TEST(FormatAmount, SumOfParsedAmountsRoundsToNineDecimals) {
 TEST(FormatAmount, SumTextReadsBackAsTheValueItShows) {
   const std::vector<long double> values = {0,         2858.48L,      -123.5L,  0.1234567L, 1234567.891L,
                                            -0.5L,     12345678.9L,   1e17L + 0.5L, 99999.000000001L,
-                                           -7.25L};
+                                           -7.25L,    22165972725.7L, 123456789012345678.0L,
+                                           999999999999999999.5L, -999999999999999996.0L};
   for (const std::string& sep : kSeparators) {
     for (long double v : values) {
       const std::string shown = FormatAmount(v, kSumPattern, sep);

@@ -2,10 +2,13 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The real window under a virtual X server with a real window manager (Xvfb
 # and openbox): it stays above a window raised after it, comes back where it
-# was after a restart, opens its popup menu on a right-click, and the sheet
-# button "c" switches sheets, and the help menu's "Kladdo-Seite (Handbuch)"
-# opens the manual that the copied binary carries (a fake opener on PATH
-# records the address).
+# was after a restart, opens its popup menu on a right-click, the sheet
+# button "c" and the key Alt+2 switch sheets, the caption is the start time
+# alone, the window has Kladdo's icon, a window closed maximised comes back
+# fitting the screen, the help menu's "Kladdo-Seite (Handbuch)" opens the
+# manual that the copied binary carries (a fake opener on PATH records the
+# address), a sheet replaced by a sync tool survives a switch, and typing
+# survives kill -9 and a lost display.
 #   tests/e2e/x11_test.sh <path of the built kladdo>
 # Without Xvfb, openbox or the X tools it says so and is skipped
 # (scripts/install-e2e-deps.sh installs them).
@@ -13,7 +16,7 @@ set -uo pipefail
 
 skip() {
   echo "skipped: $1"
-  echo "x11: 0 passed, 0 failed, 5 skipped"
+  echo "x11: 0 passed, 0 failed, 13 skipped"
   exit 0
 }
 
@@ -173,23 +176,44 @@ else
   fail "popup menu: no menu window appeared after a right-click"
 fi
 
+# (5) The caption is the start time with a German weekday, nothing appended;
+# the window carries Kladdo's icon in several sizes.
+caption=$(xprop -id "$kladdo_window" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p')
+weekdays="Montag|Dienstag|Mittwoch|Donnerstag|Freitag|Samstag|Sonntag"
+if [[ "$caption" =~ ^($weekdays)\ [0-9]{2}\.[0-9]{2}\.[0-9]{4}\ {9}[0-9]{2}:[0-9]{2}:[0-9]{2}$ ]]; then
+  pass "caption: '$caption'"
+else
+  fail "caption: '$caption' is not the start time alone"
+fi
+icons=$(xprop -id "$kladdo_window" _NET_WM_ICON | grep -c 'Icon (')
+# Qt's stand-in icon has a single size.
+if xprop -id "$kladdo_window" _NET_WM_ICON | grep -q 'Icon (128 x 128)' && [ "$icons" -ge 5 ]; then
+  pass "icon: $icons sizes up to 128 x 128"
+else
+  fail "icon: _NET_WM_ICON holds $icons sizes: $(xprop -id "$kladdo_window" _NET_WM_ICON | grep 'Icon (' | tr '\n' ' ')"
+fi
+
 # (4) The button "c" (x 68..98 once the buttons are laid out) switches to sheet c;
-# what is typed then lands in 03.txt at the close.
+# what is typed then lands in 03.txt at the close. Alt+2 then switches to "b".
 typed="zettel c aus dem x11 test"
+typed_b="zettel b per Alt+2"
 wmctrl -ia "$kladdo_window"
 wait_until 10 is_active "$kladdo_window" || echo "note: Kladdo did not become the active window"
 xdotool mousemove --window "$kladdo_window" 83 10 click 1
 xdotool type --delay 20 "$typed"
 # The editor has the text once its recovery copy holds it.
-recovered() { grep -qF "$typed" "$data"/wiederherstellung-* 2>/dev/null; }
-wait_until 10 recovered || echo "note: no recovery copy with the typed text yet"
+recovered() { grep -qF "$1" "$data"/wiederherstellung-* 2>/dev/null; }
+wait_until 10 recovered "$typed" || echo "note: no recovery copy with the typed text yet"
+xdotool key alt+2
+xdotool type --delay 20 "$typed_b"
+wait_until 10 recovered "$typed_b" || echo "note: no recovery copy with the text typed after Alt+2 yet"
 
-# (5) Another program (a sync tool) replaces 02.txt while sheet c is shown; a
-# click on "b" must not write Kladdo's old copy over it, but show it: what is
-# typed then lands at the start of the other program's text.
-printf 'von drueben\r\n' >"$data/.sync-tmp" && mv "$data/.sync-tmp" "$data/02.txt"
-xdotool mousemove --window "$kladdo_window" 50 10 click 1
-xdotool type --delay 20 "B: "
+# (5) Another program (a sync tool) replaces 04.txt while another sheet is
+# shown; a click on "d" must not write Kladdo's old copy over it, but show it:
+# what is typed then lands at the start of the other program's text.
+printf 'von drueben\r\n' >"$data/.sync-tmp" && mv "$data/.sync-tmp" "$data/04.txt"
+xdotool mousemove --window "$kladdo_window" 116 10 click 1
+xdotool type --delay 20 "D: "
 sleep 0.5
 
 # (2) Move the window to a known place, close it as a user does, start again.
@@ -208,11 +232,16 @@ if [ -f "$data/03.txt" ] && grep -qF "$typed" "$data/03.txt" && ! grep -qF "$typ
 else
   fail "sheet button c: 03.txt='$(cat "$data/03.txt" 2>/dev/null)' 01.txt='$(cat "$data/01.txt" 2>/dev/null)'"
 fi
+if [ -f "$data/02.txt" ] && grep -qF "$typed_b" "$data/02.txt" && ! grep -qF "$typed_b" "$data/03.txt"; then
+  pass "Alt+2: the text typed after the key is saved in 02.txt"
+else
+  fail "Alt+2: 02.txt='$(cat "$data/02.txt" 2>/dev/null)' 03.txt='$(cat "$data/03.txt" 2>/dev/null)'"
+fi
 
-if [ "$(cat "$data/02.txt" 2>/dev/null)" = $'B: von drueben\r' ]; then
+if [ "$(cat "$data/04.txt" 2>/dev/null)" = $'D: von drueben\r' ]; then
   pass "sync: a sheet file replaced by another program survives the switch and is shown"
 else
-  fail "sync: 02.txt='$(cat -A "$data/02.txt" 2>/dev/null)'"
+  fail "sync: 04.txt='$(cat -A "$data/04.txt" 2>/dev/null)'"
 fi
 
 setting() { # value line below the key line "|°$1°|"
@@ -350,6 +379,40 @@ else
     fi
   fi
   close_kladdo
+fi
+
+# (6) A window closed maximised comes back with its frame inside the screen.
+# Height of the window with its frame: the client's plus the frame's top and bottom.
+framed_height() {
+  local h extents
+  h=$(xwininfo -id "$1" | awk '/^ +Height:/ { print $2 }')
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ' ')
+  IFS=',' read -r _ _ top bottom <<<"$extents"
+  echo $((h + ${top:-0} + ${bottom:-0}))
+}
+screen_height=$(xwininfo -root | awk '/^ +Height:/ { print $2 }')
+is_maximised() { xprop -id "$kladdo_window" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_VERT; }
+if ! start_kladdo; then
+  fail "maximised: Kladdo showed no window"
+else
+  wmctrl -ir "$kladdo_window" -b add,maximized_vert,maximized_horz
+  if ! wait_until 10 is_maximised; then
+    fail "maximised: the window manager did not maximise the window"
+    close_kladdo
+  else
+    close_kladdo
+    if ! start_kladdo; then
+      fail "maximised: Kladdo showed no window after the restart"
+    else
+      fits() { [ "$(framed_height "$kladdo_window")" -le "$screen_height" ]; }
+      if wait_until 10 fits; then
+        pass "maximised: back with its frame $(framed_height "$kladdo_window") high on a screen $screen_height high"
+      else
+        fail "maximised: back $(framed_height "$kladdo_window") high with its frame, the screen is $screen_height (stored height '$(setting form1.height)')"
+      fi
+      close_kladdo
+    fi
+  fi
 fi
 
 if [ "$failed" -ne 0 ]; then

@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -129,6 +130,33 @@ TEST(EditorWindow, ASheetNewlyInTheEditorHasNoBookmarks) {
   Press(&editor, {Qt::Key_4, Qt::ControlModifier});
   EXPECT_EQ(editor.CaretLine(), 1);
   EXPECT_EQ(editor.SendScintilla(S::SCI_MARKERNEXT, 0UL, editor::kBookmarkMask), -1);
+}
+
+}  // namespace
+}  // namespace kladdo::test
+
+namespace kladdo::test {
+namespace {
+
+TEST(EditorWindow, HorizontalScrollBarOnlyForALineWiderThanTheView) {
+  EditorWindow window(QSize(600, 400));
+  TextEditor& editor = *window.editor();
+  QScrollBar* bar = editor.horizontalScrollBar();
+  const auto settled = [&] {
+    editor.viewport()->repaint();
+    QCoreApplication::processEvents();
+  };
+  settled();
+  EXPECT_FALSE(bar->isVisible()) << "empty sheet";
+  editor.SetText("kurz\nauch kurz");
+  settled();
+  EXPECT_FALSE(bar->isVisible()) << "short lines";
+  editor.SetText("kurz\n" + std::string(300, 'x'));
+  settled();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 2000)) << "a line wider than the view";
+  editor.SetText("wieder kurz");
+  settled();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !bar->isVisible(); }, 2000)) << "the next sheet starts anew";
 }
 
 }  // namespace

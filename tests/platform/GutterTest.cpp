@@ -176,6 +176,59 @@ TEST_F(GutterTest, BookmarkShowsInTheMarkColumn) {
   EXPECT_EQ(Shot(editor_).copy(0, h, 24, h), before.copy(0, h, 24, h));
 }
 
+// Columns and rows of the cell of `line` in the mark column whose pixels differ
+// from the gutter's face (the mark), and those that are dark (its digit).
+struct MarkCell {
+  int markedColumns = 0;
+  int darkColumns = 0;
+  int darkRows = 0;
+  QImage picture;
+};
+
+MarkCell CellOf(TextEditor& e, int line, const QColor& face) {
+  const int h = LineHeight(e);
+  MarkCell cell;
+  cell.picture = Shot(e).copy(0, line * h, editor::kMarkWidth, h);
+  std::vector<bool> darkRow(static_cast<std::size_t>(h));
+  for (int x = 0; x < editor::kMarkWidth; ++x) {
+    bool marked = false;
+    bool dark = false;
+    for (int y = 0; y < h; ++y) {
+      const QColor c = cell.picture.pixelColor(x, y);
+      marked = marked || c != face;
+      if (c.lightness() < 80) {
+        dark = true;
+        darkRow[static_cast<std::size_t>(y)] = true;
+      }
+    }
+    cell.markedColumns += marked;
+    cell.darkColumns += dark;
+  }
+  for (const bool d : darkRow) cell.darkRows += d;
+  return cell;
+}
+
+TEST_F(GutterTest, EachBookmarkIsItsDigitAcrossTheMarkColumn) {
+  editor_.SetGutterVisible(true);
+  editor_.SetText(Lines(4));
+  editor_.SetCaret(1, 1);
+  Press(&editor_, {Qt::Key_1, Qt::ControlModifier | Qt::ShiftModifier});
+  editor_.SetCaret(3, 1);
+  Press(&editor_, {Qt::Key_8, Qt::ControlModifier | Qt::ShiftModifier});
+  for (const int fontSize : {editor_.FontSize(), editor_.FontSize() + 8}) {
+    editor_.SetFontSize(fontSize);
+    const MarkCell one = CellOf(editor_, 0, face_);
+    const MarkCell eight = CellOf(editor_, 2, face_);
+    for (const MarkCell* cell : {&one, &eight}) {
+      EXPECT_GE(cell->markedColumns, editor::kMarkWidth - 6) << "a mark, not a sliver; font " << fontSize;
+      EXPECT_GE(cell->darkColumns, 3) << "font " << fontSize;
+      EXPECT_GE(cell->darkRows, LineHeight(editor_) / 2) << "a digit of the line's height; font " << fontSize;
+    }
+    EXPECT_NE(one.picture, eight.picture) << "each shows its own digit";
+    EXPECT_EQ(CellOf(editor_, 1, face_).markedColumns, 0) << "no mark on a line without a bookmark";
+  }
+}
+
 TEST_F(GutterTest, HiddenGutterLeavesTheTextAlone) {
   editor_.SetText(Lines(3));
   editor_.SetCaret(2, 1);

@@ -35,6 +35,7 @@ AppFixture::AppFixture() {
   env_.locale = QLocale(QLocale::German, QLocale::Germany);
   env_.now = [] { return QDateTime(QDate(2024, 12, 14), QTime(9, 5, 7)); };
   env_.screenSize = [] { return QSize(1920, 1080); };
+  env_.screenArea = [] { return QRect(0, 0, 1920, 1040); };  // a panel of 40 at the bottom
   env_.dialogs = dialogs_;
 }
 
@@ -88,6 +89,8 @@ std::vector<std::string> AppFixture::TakeMessages() {
   dialogs_->messages.clear();
   return texts;
 }
+
+QString AppFixture::Hint(int sheet) const { return window_->sheetButton(sheet)->toolTip().section(QLatin1Char('\n'), 0, 0); }
 
 void AppFixture::Type(const std::string& utf8) {
   TextEditor* editor = window_->editor();

@@ -38,6 +38,9 @@ class AppFixture : public ::testing::Test {
   std::vector<std::string> TakeMessages();
   // Types text into the editor as key presses.
   void Type(const std::string& utf8);
+  // The sheet's hint: the first line of its button's tool tip (the second
+  // names the key that shows the sheet).
+  QString Hint(int sheet) const;
 
   std::string Dir() const { return dir_.path().toStdString(); }
   std::string ExePath() const { return Dir() + "/bin/kladdo"; }

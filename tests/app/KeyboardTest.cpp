@@ -1,0 +1,226 @@
+// Reaching the window by keyboard: Alt+digit for the sheets, access letters,
+// Shift+F10, Ctrl+Tab out of the editor, the calculator panel, and Ctrl with
+// the mouse wheel for the font size.
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QWheelEvent>
+#include <set>
+
+#include "AppFixture.h"
+#include "app/CalculatorPanel.h"
+#include "platform/TextEditor.h"
+
+namespace kladdo::testing {
+namespace {
+
+using KeyboardTest = AppFixture;
+
+void Key(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QTest::keyClick(target, key, modifiers);
+}
+
+QWidget* Focus() { return QApplication::focusWidget(); }
+
+TEST_F(KeyboardTest, AltDigitShowsTheSheetAndSavesLikeAClick) {
+  PutSheet(3, "Blatt c\r\n");
+  PutSheet(10, "Blatt k\r\n");
+  MainWindow& w = Start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.editor()->hasFocus(); }, 2000));
+  Type("auf a getippt");
+  Key(w.editor(), Qt::Key_3, Qt::AltModifier);
+  EXPECT_EQ(w.currentSheet(), 3);
+  EXPECT_EQ(w.editor()->Text(), "Blatt c");
+  EXPECT_EQ(SheetFile(1), "auf a getippt\r\n") << "saved as by a click";
+  EXPECT_EQ(w.sheetButton(3)->text(), QStringLiteral("c→"));
+  EXPECT_EQ(w.sheetButton(1)->text(), QStringLiteral("a"));
+  EXPECT_EQ(w.editor()->Text(), "Blatt c") << "the digit is not typed";
+
+  // Alt+0 is the tenth sheet, "k"; it also works from the calculator's fields.
+  Trigger("MI_addieren");
+  w.calculatorPanel()->sum()->setFocus();
+  Key(w.calculatorPanel()->sum(), Qt::Key_0, Qt::AltModifier);
+  EXPECT_EQ(w.currentSheet(), 10);
+  EXPECT_EQ(w.editor()->Text(), "Blatt k");
+  EXPECT_FALSE(w.calculatorPanel()->isVisible());
+  EXPECT_EQ(w.calculatorPanel()->sum()->text(), QStringLiteral("0"));
+}
+
+TEST_F(KeyboardTest, TheButtonsHintsNameTheirKeys) {
+  PutSheet(2, "Einkauf\r\n");
+  MainWindow& w = Start();
+  EXPECT_EQ(w.sheetButton(1)->toolTip(), QStringLiteral("Zeige Formular a\nAlt+1"));
+  EXPECT_EQ(w.sheetButton(2)->toolTip(), QStringLiteral("Einkauf\nAlt+2"));
+  EXPECT_EQ(w.sheetButton(9)->toolTip(), QStringLiteral("Zeige Formular i\nAlt+9"));
+  EXPECT_EQ(w.sheetButton(10)->toolTip(), QStringLiteral("Zeige Formular k\nAlt+0"));
+}
+
+TEST_F(KeyboardTest, EveryMenuEntryHasItsOwnAccessLetter) {
+  MainWindow& w = Start();
+  QMenu* font = w.findChild<QAction*>(QStringLiteral("MI_schrift"))->menu();
+  for (QMenu* menu : {w.editorMenu(), font, w.helpMenu()}) {
+    std::set<int> letters;
+    for (QAction* a : menu->actions()) {
+      if (a->isSeparator()) continue;
+      const QKeySequence letter = QKeySequence::mnemonic(a->text());
+      EXPECT_FALSE(letter.isEmpty()) << a->objectName().toStdString();
+      EXPECT_TRUE(letters.insert(letter[0].toCombined()).second)
+          << a->objectName().toStdString() << ": " << letter.toString().toStdString() << " twice";
+    }
+  }
+}
+
+TEST_F(KeyboardTest, AnAccessLetterRunsItsEntry) {
+  MainWindow& w = Start();
+  w.editor()->SetText("a\nb");
+  w.editorMenu()->popup(w.mapToGlobal(QPoint(100, 100)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.editorMenu()->isVisible(); }, 2000));
+  Key(w.editorMenu(), Qt::Key_L);  // "Leerstelle am Anfang jeder Zeile einfügen"
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w.editor()->Text() == " a\n b"; }, 2000)) << w.editor()->Text();
+  EXPECT_FALSE(w.editorMenu()->isVisible());
+}
+
+TEST_F(KeyboardTest, ShiftF10OpensThePopupMenuAtTheCaret) {
+  MainWindow& w = Start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.editor()->hasFocus(); }, 2000));
+  std::string text;
+  for (int i = 0; i < 20; ++i) text += "Zeile " + std::to_string(i) + "\n";
+  w.editor()->SetText(text);
+  const int lineHeight = static_cast<int>(w.editor()->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL));
+  const QRect view(w.editor()->viewport()->mapToGlobal(QPoint(0, 0)), w.editor()->viewport()->size());
+  std::vector<QPoint> opened;
+  for (const int line : {2, 9}) {
+    w.editor()->SetCaret(line, 4);
+    Key(w.editor(), Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.editorMenu()->isVisible(); }, 2000)) << "line " << line;
+    opened.push_back(w.editorMenu()->pos());
+    EXPECT_TRUE(view.contains(w.editorMenu()->pos())) << "line " << line;
+    Key(w.editorMenu(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.editorMenu()->isVisible(); }, 2000));
+  }
+  // The menu follows the caret: seven lines further down, same column.
+  EXPECT_EQ(opened[1].y() - opened[0].y(), 7 * lineHeight);
+  EXPECT_EQ(opened[1].x(), opened[0].x());
+  EXPECT_LT(opened[0].y() - view.top(), 2 * lineHeight);
+  EXPECT_EQ(w.editor()->Text(), text) << "nothing typed";
+}
+
+TEST_F(KeyboardTest, CtrlTabLeavesTheEditorTabStaysInIt) {
+  MainWindow& w = Start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.editor()->hasFocus(); }, 2000));
+  Key(w.editor(), Qt::Key_Tab);
+  EXPECT_EQ(w.editor()->Text(), "\t");
+  EXPECT_EQ(Focus(), w.editor());
+  Key(w.editor(), Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(Focus(), w.sheetButton(1));
+  Key(w.sheetButton(1), Qt::Key_Tab);
+  EXPECT_EQ(Focus(), w.sheetButton(2));
+  // Space on a focused sheet button clicks it.
+  Key(w.sheetButton(2), Qt::Key_Space);
+  EXPECT_EQ(w.currentSheet(), 2);
+  EXPECT_EQ(SheetFile(1), "\t\r\n");
+
+  w.editor()->setFocus();
+  Key(w.editor(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(Focus(), w.helpButton()) << "backwards: the last control while the calculator is hidden";
+  EXPECT_EQ(w.editor()->Text(), "");
+}
+
+TEST_F(KeyboardTest, TheCalculatorWorksByKeyboard) {
+  MainWindow& w = Start();
+  CalculatorPanel& panel = *w.calculatorPanel();
+  Type("356,06\n12,50\n");
+  Trigger("MI_addieren");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.editor()->hasFocus(); }, 2000));
+  w.editor()->SetCaret(1, 1);
+
+  // Backwards out of the editor lands on the panel's last button, "-".
+  Key(w.editor(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(Focus(), panel.minus());
+  // The panel's own order, backwards: "Summe einügen", "Ok", "Zurücksetzen", the sum field.
+  for (QWidget* expected :
+       std::vector<QWidget*>{panel.insertSum(), panel.ok(), panel.reset(), panel.sum(), panel.value(), panel.plus()}) {
+    Key(Focus(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(Focus(), expected) << expected->objectName().toStdString();
+  }
+  // Return is "+": twice walks down the column; the keyboard stays in the panel.
+  Key(Focus(), Qt::Key_Return);
+  Key(Focus(), Qt::Key_Return);
+  EXPECT_EQ(panel.sum()->text(), QStringLiteral(" 368,56  "));
+  EXPECT_EQ(w.editor()->CaretLine(), 3);
+  EXPECT_EQ(Focus(), panel.plus());
+  // Return in the sum field is "+" as well, Enter on the keypad too.
+  panel.sum()->setFocus();
+  w.editor()->SetCaret(1, 1);
+  Key(panel.sum(), Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(panel.sum()->text(), QStringLiteral(" 724,62  "));
+  // Return on a focused button presses that button.
+  panel.reset()->setFocus();
+  Key(panel.reset(), Qt::Key_Return);
+  EXPECT_EQ(panel.sum()->text(), QStringLiteral("0"));
+  // Escape closes the panel; the keyboard goes back to the text.
+  Key(panel.reset(), Qt::Key_Escape);
+  EXPECT_FALSE(panel.isVisible());
+  EXPECT_EQ(Focus(), w.editor());
+  // No key reached the text; "+" on the line before the last appended one line.
+  EXPECT_EQ(w.editor()->Text(), "356,06\n12,50\n\n");
+}
+
+TEST_F(KeyboardTest, EscapeInTheEditorClosesTheCalculator) {
+  MainWindow& w = Start();
+  Type("x");
+  Trigger("MI_addieren");
+  ASSERT_TRUE(w.calculatorPanel()->isVisible());
+  Key(w.editor(), Qt::Key_Escape);
+  EXPECT_FALSE(w.calculatorPanel()->isVisible());
+  EXPECT_EQ(w.editor()->Text(), "x");
+}
+
+TEST_F(KeyboardTest, TheCalculatorsButtonsHaveHints) {
+  MainWindow& w = Start();
+  CalculatorPanel& panel = *w.calculatorPanel();
+  for (QPushButton* b : {panel.plus(), panel.minus(), panel.ok(), panel.insertSum(), panel.reset()})
+    EXPECT_FALSE(b->toolTip().isEmpty()) << b->objectName().toStdString();
+  EXPECT_NE(panel.plus()->toolTip().indexOf(QStringLiteral("Eingabetaste")), -1);
+  EXPECT_NE(panel.ok()->toolTip().indexOf(QStringLiteral("Esc")), -1);
+}
+
+void CtrlWheel(QWidget* viewport, int angle) {
+  const QPointF at(50, 50);
+  QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::ControlModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(viewport, &wheel);
+}
+
+TEST_F(KeyboardTest, CtrlWheelChangesTheFontSizeLikeTheMenuAndItIsStored) {
+  MainWindow& w = Start();
+  const int start = w.editor()->FontSize();
+  CtrlWheel(w.editor()->viewport(), 120);
+  EXPECT_EQ(w.editor()->FontSize(), start + 1);
+  CtrlWheel(w.editor()->viewport(), 240);
+  EXPECT_EQ(w.editor()->FontSize(), start + 3);
+  // A fine wheel: two half steps make one.
+  CtrlWheel(w.editor()->viewport(), -60);
+  EXPECT_EQ(w.editor()->FontSize(), start + 3);
+  CtrlWheel(w.editor()->viewport(), -60);
+  EXPECT_EQ(w.editor()->FontSize(), start + 2);
+  // The editor's own zoom is not used: it would be lost at the next start.
+  EXPECT_EQ(w.editor()->SendScintilla(QsciScintillaBase::SCI_GETZOOM), 0);
+  ASSERT_TRUE(Close());
+  window_.reset();
+  MainWindow& again = Start();
+  EXPECT_EQ(again.editor()->FontSize(), start + 2);
+}
+
+TEST_F(KeyboardTest, CtrlWheelStopsAtTheSmallestSizeAsKleinerDoes) {
+  MainWindow& w = Start();
+  w.editor()->SetFontSize(2);
+  CtrlWheel(w.editor()->viewport(), -360);
+  EXPECT_EQ(w.editor()->FontSize(), 1);
+}
+
+}  // namespace
+}  // namespace kladdo::testing

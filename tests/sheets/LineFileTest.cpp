@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "sheets/DataFolder.h"
@@ -202,6 +203,49 @@ TEST(DataFolder, ASystemWideInstallUsesTheUserDataFolder) {
       {"/home/anna/kladdo", false}, {"/media/stick", false},  {"/usr/binx", false},
   };
   for (const auto& [path, system] : rows) EXPECT_EQ(IsSystemProgramFolder(path), system) << path;
+}
+
+TEST(LineFile, AFileWithTwoNamesIsWrittenInPlaceSoBothSeeTheText) {
+  QTemporaryDir dir;
+  const std::string one = dir.path().toStdString() + "/eins.txt";
+  const std::string two = dir.path().toStdString() + "/zwei.txt";
+  ASSERT_EQ(WriteFileAtomic(one, "alt\r\n"), "");
+  ASSERT_EQ(::link(one.c_str(), two.c_str()), 0);
+  ASSERT_EQ(WriteFileAtomic(two, "neu und länger\r\n"), "");
+  EXPECT_EQ(Read(one), "neu und länger\r\n");
+  ASSERT_EQ(WriteFileAtomic(one, "kurz\r\n"), "");
+  EXPECT_EQ(Read(two), "kurz\r\n") << "the rest of the longer text is cut off";
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary file left";
+}
+
+TEST(LineFile, ReadErrorsAreGerman) {
+  QTemporaryDir dir;
+  std::string data, error;
+  EXPECT_FALSE(ReadFileBytes(dir.path().toStdString() + "/fehlt.txt", data, error));
+  EXPECT_NE(error.find("kann nicht gelesen werden: Es gibt sie nicht."), std::string::npos) << error;
+  EXPECT_FALSE(ReadFileBytes(dir.path().toStdString(), data, error));
+  EXPECT_NE(error.find("ist ein Ordner, keine Datei."), std::string::npos) << error;
+  const std::string locked = dir.path().toStdString() + "/gesperrt.txt";
+  ASSERT_EQ(WriteFileAtomic(locked, "x"), "");
+  ::chmod(locked.c_str(), 0);
+  if (::access(locked.c_str(), R_OK) == 0) GTEST_SKIP() << "root reads every file";
+  EXPECT_FALSE(ReadFileBytes(locked, data, error));
+  EXPECT_NE(error.find("Keine Berechtigung."), std::string::npos) << error;
+  EXPECT_EQ(error.find("Permission"), std::string::npos);
+}
+
+TEST(DataFolder, AProgramInItsBuildFolderKeepsItsNotesInTheUsersFolder) {
+  QTemporaryDir dir;
+  const std::string build = dir.path().toStdString() + "/build";
+  QDir().mkpath(QString::fromStdString(build + "/src/app"));
+  QFile cache(QString::fromStdString(build + "/CMakeCache.txt"));
+  ASSERT_TRUE(cache.open(QIODevice::WriteOnly));
+  cache.close();
+  const DataFolder chosen = DataFolder::Choose(build + "/src/app/kladdo", dir.path().toStdString() + "/home");
+  EXPECT_EQ(chosen.folder(), dir.path().toStdString() + "/home/kladdo/datenblatt");
+  const DataFolder portable =
+      DataFolder::Choose(dir.path().toStdString() + "/stick/kladdo", dir.path().toStdString() + "/home");
+  EXPECT_EQ(portable.folder(), dir.path().toStdString() + "/stick/datenblatt");
 }
 
 }  // namespace

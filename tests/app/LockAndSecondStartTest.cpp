@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Locks left in every state, a second start with a file, a deleted data
+// folder, and the messages of odd places: the real program where it matters.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSysInfo>
+#include <QTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "AppFixture.h"
+#include "app/SingleInstance.h"
+#include "platform/TextEditor.h"
+
+namespace kladdo::testing {
+namespace {
+
+class LockTest : public AppFixture {
+ protected:
+  LockTest() {
+    QFile::copy(QStringLiteral(KLADDO_BINARY), QString::fromStdString(ExePath()));
+    QFile::setPermissions(QString::fromStdString(ExePath()), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QDir().mkpath(QString::fromStdString(DataDir()));
+  }
+  ~LockTest() override {
+    for (auto& p : processes_) {
+      p->kill();
+      p->waitForFinished(5000);
+    }
+  }
+  QProcess& Launch(const std::string& typed, const QStringList& arguments = {}) {
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert("QT_QPA_PLATFORM", "offscreen");
+    e.insert("KLADDO_TEST_INPUT", QString::fromStdString(typed));
+    e.insert("XDG_DATA_HOME", QString::fromStdString(Dir() + "/userdata"));
+    p->setProcessEnvironment(e);
+    p->setProgram(QString::fromStdString(ExePath()));
+    p->setArguments(arguments);
+    p->start();
+    EXPECT_TRUE(p->waitForStarted(10000));
+    processes_.push_back(std::move(p));
+    return *processes_.back();
+  }
+  bool WaitForJournal() {
+    return QTest::qWaitFor(
+        [&] { return !QDir(QString::fromStdString(DataDir())).entryList({"*.journal"}, QDir::Files).isEmpty(); },
+        30000);
+  }
+  void Term(QProcess& p) {
+    ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+    EXPECT_TRUE(p.waitForFinished(30000));
+  }
+  std::string Lock() const { return DataDir() + "/kladdo.lock"; }
+  std::vector<std::unique_ptr<QProcess>> processes_;
+};
+
+TEST_F(LockTest, LocksThatHoldNoRunningCopyAreTakenOver) {
+  struct Row {
+    const char* name;
+    std::function<void(const std::string&)> leave;
+  };
+  const std::vector<Row> rows = {
+      {"empty lock file", [](const std::string& path) { WriteFile(path, ""); }},
+      {"garbled lock file", [](const std::string& path) { WriteFile(path, "\x01\x02 kein Inhalt\n"); }},
+      {"process that is gone",
+       [](const std::string& path) {
+         WriteFile(path, "999999\nkladdo\n" + QSysInfo::machineHostName().toStdString() + "\n");
+       }},
+      {"a folder by the lock's name", [](const std::string& path) { QDir().mkpath(QString::fromStdString(path)); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.leave(Lock());
+    QProcess& p = Launch(std::string("nach ") + row.name);
+    ASSERT_TRUE(WaitForJournal());
+    EXPECT_EQ(p.state(), QProcess::Running);
+    Term(p);
+    EXPECT_EQ(SheetFile(1), std::string("nach ") + row.name + "\r\n");
+    QFile::remove(QString::fromStdString(SheetPath(1)));
+  }
+}
+
+TEST_F(LockTest, ALockOfAnotherComputerAsksNamingTheComputer) {
+  for (const bool answer : {false, true}) {
+    WriteFile(Lock(), "4242\nkladdo\nlaptop-im-buero\n");
+    SingleInstance instance(DataDir());
+    std::string askedHost;
+    const auto outcome = instance.Acquire([&](const std::string& host, const QDateTime& when) {
+      askedHost = host;
+      EXPECT_TRUE(when.isValid());
+      return answer;
+    });
+    EXPECT_EQ(askedHost, "laptop-im-buero");
+    EXPECT_EQ(outcome, answer ? SingleInstance::Outcome::Acquired : SingleInstance::Outcome::Declined);
+  }
+}
+
+TEST_F(LockTest, ASecondStartWithAFileHandsItToTheRunningCopy) {
+  PutSheet(1, "mein Blatt a\r\n");
+  WriteFile(Dir() + "/brief.txt", "Lieber Hans\r\n");
+  QProcess& first = Launch("");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return FileExists(Lock()); }, 30000));
+  QTest::qWait(500);  // the window is up
+  QProcess& second = Launch("", {QString::fromStdString(Dir() + "/brief.txt")});
+  ASSERT_TRUE(second.waitForFinished(30000));
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_EQ(first.state(), QProcess::Running);
+  Term(first);
+  EXPECT_EQ(SheetFile(1), "Lieber Hans\r\n");
+  EXPECT_EQ(BackupFile(), "mein Blatt a\r\n");
+  EXPECT_EQ(QDir(QString::fromStdString(DataDir() + "/verlauf")).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(LockTest, ADeletedDataFolderComesBackWithItsLockSoASecondCopyFindsTheFirst) {
+  QProcess& first = Launch("bleibt");
+  ASSERT_TRUE(WaitForJournal());
+  ASSERT_TRUE(QDir(QString::fromStdString(DataDir())).removeRecursively());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return FileExists(Lock()); }, 10000)) << "the lock is taken again";
+  QProcess& second = Launch("zweite");
+  ASSERT_TRUE(second.waitForFinished(30000));
+  EXPECT_EQ(first.state(), QProcess::Running);
+  Term(first);
+  EXPECT_EQ(SheetFile(1), "bleibt\r\n");
+}
+
+class OddPlacesTest : public AppFixture {};
+
+TEST_F(OddPlacesTest, APathThatIsNotUtf8OpensLikeAnyOther) {
+  const std::string latin1 = Dir() + "/Gr\xfc\xdf" "e.txt";  // "Grüße" in Latin-1
+  {
+    const int fd = ::open(latin1.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "aus Latin-1\r\n", 13), 13);
+    ::close(fd);
+  }
+  MainWindow& w = Start({latin1});
+  EXPECT_EQ(w.editor()->Text(), "aus Latin-1");
+  EXPECT_EQ(w.commandLineFile(), latin1);
+}
+
+TEST_F(OddPlacesTest, ADataFolderThatIsAFileIsNotCalledAFolder) {
+  WriteFile(Dir() + "/bin/datenblatt", "keine Notizen\n");
+  Start();
+  const auto messages = TakeMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("ist eine Datei, kein Ordner"), std::string::npos) << messages[0];
+  EXPECT_EQ(messages[0].find("Der Ordner \"" + Dir() + "/bin/datenblatt"), std::string::npos);
+}
+
+TEST_F(OddPlacesTest, EachNewSaveFailureIsToldWhenItHappens) {
+  Start();
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(SheetPath(1))));  // sheet a cannot be written
+  Type("a");
+  ClickSheet(2);
+  EXPECT_EQ(TakeMessages().size(), 1u);
+  Type("b");
+  ClickSheet(1);  // the same failure again: not told again
+  EXPECT_TRUE(TakeMessages().empty());
+  ASSERT_TRUE(QFile::remove(QString::fromStdString(SheetPath(2))));
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(SheetPath(2))));  // now sheet b too
+  ClickSheet(2);
+  const auto messages = TakeMessages();
+  ASSERT_EQ(messages.size(), 1u) << "a new failure is told";
+  EXPECT_NE(messages[0].find("Datenblatt b"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kladdo::testing

@@ -11,39 +11,18 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "AppFixture.h"
+#include "ProcessFixture.h"
 #include "app/SingleInstance.h"
 #include "platform/TextEditor.h"
 
 namespace kladdo::testing {
 namespace {
 
-class LockTest : public AppFixture {
+class LockTest : public ProcessFixture {
  protected:
-  LockTest() {
-    QFile::copy(QStringLiteral(KLADDO_BINARY), QString::fromStdString(ExePath()));
-    QFile::setPermissions(QString::fromStdString(ExePath()), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QDir().mkpath(QString::fromStdString(DataDir()));
-  }
-  ~LockTest() override {
-    for (auto& p : processes_) {
-      p->kill();
-      p->waitForFinished(5000);
-    }
-  }
+  LockTest() { QDir().mkpath(QString::fromStdString(DataDir())); }
   QProcess& Launch(const std::string& typed, const QStringList& arguments = {}) {
-    auto p = std::make_unique<QProcess>();
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert("QT_QPA_PLATFORM", "offscreen");
-    e.insert("KLADDO_TEST_INPUT", QString::fromStdString(typed));
-    e.insert("XDG_DATA_HOME", QString::fromStdString(Dir() + "/userdata"));
-    p->setProcessEnvironment(e);
-    p->setProgram(QString::fromStdString(ExePath()));
-    p->setArguments(arguments);
-    p->start();
-    EXPECT_TRUE(p->waitForStarted(10000));
-    processes_.push_back(std::move(p));
-    return *processes_.back();
+    return ProcessFixture::Launch(typed, {}, arguments);
   }
   bool WaitForJournal() {
     return QTest::qWaitFor(
@@ -55,7 +34,6 @@ class LockTest : public AppFixture {
     EXPECT_TRUE(p.waitForFinished(30000));
   }
   std::string Lock() const { return DataDir() + "/kladdo.lock"; }
-  std::vector<std::unique_ptr<QProcess>> processes_;
 };
 
 TEST_F(LockTest, LocksThatHoldNoRunningCopyAreTakenOver) {

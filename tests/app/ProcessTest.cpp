@@ -7,54 +7,13 @@
 
 #include <csignal>
 
-#include "AppFixture.h"
+#include "ProcessFixture.h"
 #include "platform/TextEditor.h"
 
 namespace kladdo::testing {
 namespace {
 
-class ProcessTest : public AppFixture {
- protected:
-  ProcessTest() {
-    QFile::copy(QStringLiteral(KLADDO_BINARY), QString::fromStdString(ExePath()));
-    QFile::setPermissions(QString::fromStdString(ExePath()), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  }
-  ~ProcessTest() override {
-    for (auto& p : processes_) {
-      p->kill();
-      p->waitForFinished(5000);
-    }
-  }
-  QProcess& Launch(const std::string& typed, const QString& scale = {}, const QStringList& arguments = {},
-                   int typeIntervalMs = 0, bool quitAfterStart = false) {
-    auto p = std::make_unique<QProcess>();
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert("QT_QPA_PLATFORM", "offscreen");
-    e.insert("KLADDO_TEST_INPUT", QString::fromStdString(typed));
-    if (typeIntervalMs > 0) e.insert("KLADDO_TEST_TYPE_INTERVAL_MS", QString::number(typeIntervalMs));
-    if (quitAfterStart) e.insert("KLADDO_QUIT_AFTER_START", "1");
-    e.insert("XDG_DATA_HOME", QString::fromStdString(Dir() + "/userdata"));
-    if (!scale.isEmpty()) {
-      e.insert("QT_SCALE_FACTOR", scale);
-      e.insert("KLADDO_QUIT_AFTER_START", "1");
-    }
-    p->setProcessEnvironment(e);
-    p->setProgram(QString::fromStdString(ExePath()));
-    p->setArguments(arguments);
-    p->start();
-    EXPECT_TRUE(p->waitForStarted(10000));
-    processes_.push_back(std::move(p));
-    return *processes_.back();
-  }
-  bool WaitForRecoveryFile() {
-    return QTest::qWaitFor(
-        [&] {
-          return !QDir(QString::fromStdString(DataDir())).entryList({"wiederherstellung-*"}, QDir::Files).isEmpty();
-        },
-        30000);
-  }
-  std::vector<std::unique_ptr<QProcess>> processes_;
-};
+class ProcessTest : public ProcessFixture {};
 
 // Help and version need neither a window nor a display: with the X11
 // platform asked for and no display, making a window would abort.

@@ -28,6 +28,15 @@ class RecoveryTest : public AppFixture {
   QStringList VersionNames() {
     return QDir(QString::fromStdString(DataDir() + "/verlauf")).entryList(QDir::Files, QDir::Name);
   }
+  // Sheet a of 200 KB, too large to be copied into the journal; the caret at its end.
+  std::string StartOnALargeSheetAtItsEnd() {
+    std::string big;
+    for (int i = 0; big.size() < 200 * 1024; ++i) big += "Zeile " + std::to_string(i) + "\r\n";
+    PutSheet(1, big);
+    Start();
+    window_->editor()->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    return big;
+  }
   static std::string Tail(const std::string& s) { return s.size() > 40 ? s.substr(s.size() - 40) : s; }
   // The window goes without closing, as in a crash.
   void Crash() { window_.reset(); }
@@ -101,11 +110,7 @@ TEST_F(RecoveryTest, TextDeletedAfterItWasJournalledDoesNotComeBack) {
 }
 
 TEST_F(RecoveryTest, ALargeSheetIsJournalledByReferenceAndReplayedOntoItsFile) {
-  std::string big;
-  for (int i = 0; big.size() < 200 * 1024; ++i) big += "Zeile " + std::to_string(i) + "\r\n";
-  PutSheet(1, big);
-  Start();
-  window_->editor()->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+  const std::string big = StartOnALargeSheetAtItsEnd();
   Type("Ende");
   ASSERT_TRUE(WaitForJournal());
   const QFileInfo journal(QString::fromStdString(DataDir() + "/" + JournalNames()[0].toStdString()));
@@ -119,11 +124,7 @@ TEST_F(RecoveryTest, ALargeSheetIsJournalledByReferenceAndReplayedOntoItsFile) {
 }
 
 TEST_F(RecoveryTest, AJournalThatNoLongerFitsItsSheetOffersTheTypedTextBelowTheSheet) {
-  std::string big;
-  for (int i = 0; big.size() < 200 * 1024; ++i) big += "Zeile " + std::to_string(i) + "\r\n";
-  PutSheet(1, big);
-  Start();
-  window_->editor()->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+  const std::string big = StartOnALargeSheetAtItsEnd();
   Type("getippt");
   ASSERT_TRUE(WaitForJournal());
   Crash();
@@ -136,11 +137,7 @@ TEST_F(RecoveryTest, AJournalThatNoLongerFitsItsSheetOffersTheTypedTextBelowTheS
 }
 
 TEST_F(RecoveryTest, AJournalWhoseSheetKladdoSavedSinceFindsItsBaseInTheHistory) {
-  std::string big;
-  for (int i = 0; big.size() < 200 * 1024; ++i) big += "Zeile " + std::to_string(i) + "\r\n";
-  PutSheet(1, big);
-  Start();
-  window_->editor()->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+  const std::string big = StartOnALargeSheetAtItsEnd();
   Type("x");
   ASSERT_TRUE(WaitForJournal());
   Crash();

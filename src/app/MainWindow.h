@@ -171,7 +171,8 @@ class MainWindow : public QWidget {
   // Keeps text that a command replaces: in the history as a version of the
   // sheet, and in the backup file. Tells the user and returns false when
   // the backup cannot be written.
-  bool KeepBackupOrSay(const Lines& lines, int sheet = 0);
+  // `notDone` tells what the command therefore did not do.
+  bool KeepBackupOrSay(const Lines& lines, const std::string& notDone, int sheet = 0);
   // Keeps text in the history only; false when that failed.
   bool KeepVersion(int sheet, const Lines& lines);
   // Free sheet for a sample: true means stop.

@@ -42,14 +42,16 @@ bool MainWindow::PrepareFreeSheet() {
       !dialogs_->Question("Achtung!", "Datei wird überschieben! Trotzdem ausführen?"))
     return true;
   // Without a copy the sample would destroy the text: stop instead.
-  return !KeepBackupOrSay(SynEdit1->GetLines());
+  return !KeepBackupOrSay(SynEdit1->GetLines(), "Das Beispiel wurde deshalb nicht eingefügt; der Text bleibt, wie er ist.");
 }
 
-bool MainWindow::KeepBackupOrSay(const Lines& lines, int sheet) {
+bool MainWindow::KeepBackupOrSay(const Lines& lines, const std::string& notDone, int sheet) {
   // The backup holds only the last replaced text; the history keeps them all.
   KeepVersion(sheet ? sheet : store_.current(), lines);
-  if (KeepBackup(store_.folder(), lines).empty()) return true;
-  dialogs_->Message("Konnte Datei nicht sichern.");
+  const std::string error = KeepBackup(store_.folder(), lines);
+  if (error.empty()) return true;
+  // The program's own words first, then what did not happen and why.
+  dialogs_->Message("Konnte Datei nicht sichern.\n\n" + error + "\n\n" + notDone);
   return false;
 }
 
@@ -72,7 +74,9 @@ void MainWindow::MenuItem3Click() {
   // The text shown now goes into the backup in exchange, so bringing the
   // backup back never loses what the editor held.
   const Lines shown = SynEdit1->GetLines();
-  if (!IsBlank(shown) && shown != backup && !KeepBackupOrSay(shown)) return;
+  if (!IsBlank(shown) && shown != backup &&
+      !KeepBackupOrSay(shown, "Die gesicherte Datei wurde deshalb nicht zurückgeholt; der Text bleibt, wie er ist."))
+    return;
   SynEdit1->SetLines(backup);
 }
 

@@ -82,7 +82,9 @@ void MainWindow::LoadCommandLineFile() {
   // the file's text already (a second start with the same file), the backup
   // keeps what it holds.
   const Lines sheetA = SynEdit1->GetLines();
-  if (!IsBlank(sheetA) && sheetA != SplitLines(data) && !KeepBackupOrSay(sheetA)) {
+  if (!IsBlank(sheetA) && sheetA != SplitLines(data) && !KeepBackupOrSay(sheetA, "Die Datei \"" + commandLineFile_ +
+                                                                        "\" wurde deshalb nicht geladen; Datenblatt "
+                                                                        "\"a\" bleibt, wie es ist.")) {
     commandLineFile_.clear();
     return;
   }

@@ -62,7 +62,10 @@ void MainWindow::OfferRecovery() {
       Lines joined = before;
       joined.insert(joined.end(), recovered.begin(), recovered.end());
       recovered = std::move(joined);
-    } else if (!IsBlank(before) && before != recovered && !KeepBackupOrSay(before, offer.sheet)) {
+    } else if (!IsBlank(before) && before != recovered && !KeepBackupOrSay(before,
+                                                                    "Der Text wurde deshalb nicht wiederhergestellt; "
+                                                                    "er wird beim nächsten Start wieder angeboten.",
+                                                                    offer.sheet)) {
       continue;
     }
     if (shown)

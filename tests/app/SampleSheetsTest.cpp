@@ -128,7 +128,11 @@ TEST_F(SampleSheetsTest, AFailedBackupStopsTheSample) {
   ASSERT_TRUE(QDir().mkpath(QString::fromStdString(DataDir() + "/99.txt")));
   dialogs_->questionAnswers.push_back(true);
   Trigger("MenuItem2");
-  EXPECT_EQ(TakeMessages(), std::vector<std::string>{"Konnte Datei nicht sichern."});
+  const auto messages = TakeMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("Konnte Datei nicht sichern.\n\n", 0), 0u) << "the program's own words first";
+  EXPECT_NE(messages[0].find("99.txt"), std::string::npos) << "which file, and why";
+  EXPECT_NE(messages[0].find("Das Beispiel wurde deshalb nicht eingefügt"), std::string::npos);
   EXPECT_EQ(w.editor()->Text(), "Blatt 1\nmehr");
 }
 

@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <cstdio>
+
 #include "app/CalculatorPanel.h"
 #include "journal/FileSyncer.h"
 #include "journal/RecoveryOffers.h"
@@ -19,8 +21,17 @@
 #include "platform/QtDialogs.h"
 #include "platform/TextEditor.h"
 #include "sheets/FreeSheet.h"
+#include "sheets/TextHash.h"
 
 namespace kladdo {
+
+namespace {
+std::string SpareFolder(const std::string& stateHome, const std::string& dataFolder) {
+  char name[17];
+  std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(HashBytes(dataFolder)));
+  return stateHome + "/kladdo/" + name;
+}
+}  // namespace
 
 MainWindow::MainWindow(Environment env, QWidget* parent)
     : QWidget(parent),
@@ -30,6 +41,7 @@ MainWindow::MainWindow(Environment env, QWidget* parent)
       settings_([this] { return store_.folder().SettingsFilePath(); }),
       runId_(NewRunId()),
       recovery_(store_.folder(), runId_),
+      spare_(DataFolder(SpareFolder(env_.stateHome, store_.folder().folder()), "-"), runId_),
       history_(store_.folder().folder(), env_.now),
       syncer_(std::make_unique<FileSyncer>()) {
   setObjectName(QStringLiteral("Form1"));
@@ -206,10 +218,13 @@ std::vector<SheetStore::SaveFailure> MainWindow::SaveSheetsQuietly() {
   }
   if (result.failures.empty()) {
     recovery_.RemoveOwn();
+    spare_.RemoveOwn();
     SynEdit1->MarkSaved();
   } else {
-    // What could not be saved stays on disk at least as a recovery copy.
-    for (const auto& f : result.failures) recovery_.Write(f.sheet, store_.buffer(f.sheet));
+    // What could not be saved stays on disk at least as a recovery copy,
+    // in the state folder when the data folder takes nothing more.
+    for (const auto& f : result.failures)
+      if (!recovery_.Write(f.sheet, store_.buffer(f.sheet)).empty()) spare_.Write(f.sheet, store_.buffer(f.sheet));
   }
   TellAboutConflicts(result.conflicts);
   WatchDataFolder();

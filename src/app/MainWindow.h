@@ -196,6 +196,9 @@ class MainWindow : public QWidget {
   SettingsFile settings_;
   std::string runId_;
   RecoveryFiles recovery_;
+  // Where unsaved text goes when the data folder takes nothing more (a full
+  // disk): the user's state folder, one folder per data folder.
+  RecoveryFiles spare_;
   SheetHistory history_;
   std::unique_ptr<FileSyncer> syncer_;
   JournalRecorder* journal_ = nullptr;

@@ -52,11 +52,18 @@ bool Contains(const std::vector<int>& sheets, int sheet) {
 }  // namespace
 
 void MainWindow::OfferRecovery() {
-  for (const RecoveryOffer& offer : CollectRecoveryOffers(store_.folder().folder(), runId_, store_, &history_)) {
-    if (!dialogs_->Question("Wiederherstellung", RecoveryQuestion(offer))) continue;
+  std::vector<RecoveryOffer> offers = CollectRecoveryOffers(store_.folder().folder(), runId_, store_, &history_);
+  for (auto& spare : CollectRecoveryOffers(spare_.folder(), runId_, store_, &history_)) offers.push_back(std::move(spare));
+  for (const RecoveryOffer& offer : offers) {
     const bool shown = offer.sheet == store_.current();
     const Lines before = shown ? SynEdit1->GetLines() : store_.buffer(offer.sheet);
     Lines recovered = SplitEditorLines(offer.text);
+    if (!offer.asItStands && recovered == before) {
+      // An earlier offer brought this very text back already.
+      for (const std::string& file : offer.files) QFile::remove(QString::fromStdString(file));
+      continue;
+    }
+    if (!dialogs_->Question("Wiederherstellung", RecoveryQuestion(offer))) continue;
     if (offer.asItStands) {
       // Nothing of the sheet is replaced: the typed text goes below it.
       Lines joined = before;

@@ -52,6 +52,7 @@ Environment Environment::FromSystem(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) env.arguments.emplace_back(argv[i]);
   env.dataHome = UserDataHome();
   env.cacheHome = UserCacheHome();
+  env.stateHome = UserStateHome();
   env.locale = QLocale::system();
   env.now = [] { return QDateTime::currentDateTime(); };
   env.screenSize = [] {

@@ -21,6 +21,7 @@ struct Environment {
   std::vector<std::string> arguments;  // command-line arguments after the program name
   std::string dataHome;                // the user's data folder (XDG_DATA_HOME)
   std::string cacheHome;               // the user's cache folder (XDG_CACHE_HOME)
+  std::string stateHome;               // the user's state folder (XDG_STATE_HOME)
   QLocale locale;
   std::function<QDateTime()> now;
   std::function<QSize()> screenSize;   // the primary screen in pixels

@@ -26,6 +26,13 @@ std::string UserDataHome() {
   return std::string(home ? home : "") + "/.local/share";
 }
 
+std::string UserStateHome() {
+  const char* xdg = std::getenv("XDG_STATE_HOME");
+  if (xdg && xdg[0] == '/') return xdg;
+  const char* home = std::getenv("HOME");
+  return std::string(home ? home : "") + "/.local/state";
+}
+
 bool FolderIsWritable(const std::string& folder) {
   if (!QFileInfo(QString::fromStdString(folder)).isDir()) return false;
   std::string probe = folder + "/.kladdo-probe-XXXXXX";

@@ -36,6 +36,8 @@ std::string SettingsFileName(const std::string& executableFileName);
 
 // XDG_DATA_HOME, or ~/.local/share when it is unset or not absolute.
 std::string UserDataHome();
+// XDG_STATE_HOME, or ~/.local/state when it is unset or not absolute.
+std::string UserStateHome();
 
 // Folders of a system-wide install (/usr/bin, /usr/local/bin, /opt/…).
 bool IsSystemProgramFolder(const std::string& folder);

@@ -28,6 +28,7 @@ class RecoveryFiles {
   std::vector<LeftOver> FindLeftOvers() const;
 
   std::string PathFor(int sheet) const;
+  const std::string& folder() const { return folder_.folder(); }
 
  private:
   std::vector<std::string> Matching(bool own) const;

@@ -118,6 +118,7 @@ TEST_F(OddPlacesTest, APathThatIsNotUtf8OpensLikeAnyOther) {
   MainWindow& w = Start({latin1});
   EXPECT_EQ(w.editor()->Text(), "aus Latin-1");
   EXPECT_EQ(w.commandLineFile(), latin1);
+  ::unlink(latin1.c_str());  // QDir cannot name it to clean up
 }
 
 TEST_F(OddPlacesTest, ADataFolderThatIsAFileIsNotCalledAFolder) {
@@ -144,6 +145,25 @@ TEST_F(OddPlacesTest, EachNewSaveFailureIsToldWhenItHappens) {
   const auto messages = TakeMessages();
   ASSERT_EQ(messages.size(), 1u) << "a new failure is told";
   EXPECT_NE(messages[0].find("Datenblatt b"), std::string::npos);
+}
+
+TEST_F(OddPlacesTest, AFullDiskAtShutdownKeepsTheTextInTheStateFolderForTheNextStart) {
+  PutSheet(1, "alt\r\n");
+  MainWindow& w = Start();
+  Type("neu ");
+  const std::string data = DataDir();
+  SetWriteFaultForTesting([data](const std::string& path) { return path.rfind(data, 0) == 0; });
+  w.SaveForShutdown();  // a logout or SIGTERM on a full disk
+  SetWriteFaultForTesting(nullptr);
+  EXPECT_EQ(SheetFile(1), "alt\r\n");
+  const QStringList spare = QDir(QString::fromStdString(Dir() + "/state/kladdo"))
+                                .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  ASSERT_EQ(spare.size(), 1);
+  window_.reset();
+  dialogs_->questionAnswers.push_back(true);
+  Start();
+  ASSERT_EQ(dialogs_->questions.size(), 1u);
+  EXPECT_EQ(SheetFile(1), "neu alt\r\n");
 }
 
 }  // namespace

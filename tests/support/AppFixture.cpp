@@ -32,6 +32,7 @@ AppFixture::AppFixture() {
   env_.executablePath = ExePath();
   env_.dataHome = Dir() + "/userdata";
   env_.cacheHome = Dir() + "/cache";
+  env_.stateHome = Dir() + "/state";
   env_.locale = QLocale(QLocale::German, QLocale::Germany);
   env_.now = [] { return QDateTime(QDate(2024, 12, 14), QTime(9, 5, 7)); };
   env_.screenSize = [] { return QSize(1920, 1080); };

@@ -136,6 +136,7 @@ void MainWindow::CentreOnScreen() {
 void MainWindow::FormCreate() {
   setWindowTitle(QString::fromStdString(StartCaption(env_.now(), env_.locale)));
   RemoveInterruptedWrites(store_.folder().folder());
+  TakeOverPortableSheets();
   store_.LoadAll();
   ShowSheet(1);
   UpdateSheetHints();
@@ -242,10 +243,42 @@ void MainWindow::SaveForShutdown() {
   StoreRememberedValues();
 }
 
-void MainWindow::TellAboutFallbackFolder() {
-  if (!store_.folder().isFallback()) return;
+std::string MainWindow::PortableFolder() const {
   const QFileInfo exe(QString::fromStdString(env_.executablePath));
-  const QString portable = exe.absolutePath() + QStringLiteral("/") + QString::fromLatin1(DataFolder::kFolderName);
+  return exe.absolutePath().toStdString() + "/" + DataFolder::kFolderName;
+}
+
+void MainWindow::TakeOverPortableSheets() {
+  // The user's own sheets beside the program, on a medium Kladdo cannot
+  // write: they move along into the folder it writes to.
+  if (!store_.folder().isFallback() || !QFileInfo(QString::fromStdString(PortableFolder())).isDir()) return;
+  takenOver_ = TakeOverSheets(PortableFolder(), store_, [this](int sheet, std::string_view bytes) {
+    const SheetHistory::Kept kept = history_.Keep(sheet, bytes);
+    return SheetStore::Kept{kept.path, kept.error};
+  });
+}
+
+namespace {
+std::string Letters(const std::vector<int>& sheets) {
+  std::string out;
+  for (const int n : sheets) out += (out.empty() ? "\"" : ", \"") + SheetStore::Letter(n) + "\"";
+  return out;
+}
+}  // namespace
+
+void MainWindow::TellAboutFallbackFolder() {
+  const QString portable = QString::fromStdString(PortableFolder());
+  const QFileInfo exe(QString::fromStdString(env_.executablePath));
+  if (!store_.folder().isFallback()) {
+    // Beside the program again: newer sheets may wait in the user's folder.
+    const std::string user = env_.dataHome + "/kladdo/" + DataFolder::kFolderName;
+    const std::vector<int> newer = NewerSheetsIn(user, store_);
+    if (!newer.empty())
+      dialogs_->Message("In \"" + user + "\" liegen neuere Fassungen der Datenblätter " + Letters(newer) +
+                        " als hier in \"" + store_.folder().folder() +
+                        "\".\nKladdo zeigt die Datenblätter von hier; die neueren Texte können Sie dort öffnen.");
+    return;
+  }
   // A system-wide install has no folder beside it: nothing to tell then.
   if (!QFileInfo::exists(portable)) return;
   if (IsBuildTree(exe.absolutePath().toStdString())) {
@@ -256,10 +289,14 @@ void MainWindow::TellAboutFallbackFolder() {
                       "früheren Starts liegen noch in \"" + portable.toStdString() + "\".");
     return;
   }
-  const std::string what = QFileInfo(portable).isDir()
-                               ? "Der Ordner \"" + portable.toStdString() + "\" kann nicht beschrieben werden."
-                               : "\"" + portable.toStdString() + "\" ist eine Datei, kein Ordner.";
-  dialogs_->Message(what + "\nDie Datenblätter werden deshalb in \"" + store_.folder().folder() + "\" gespeichert.");
+  std::string what = QFileInfo(portable).isDir()
+                         ? "Der Ordner \"" + portable.toStdString() + "\" kann nicht beschrieben werden."
+                         : "\"" + portable.toStdString() + "\" ist eine Datei, kein Ordner.";
+  what += "\nDie Datenblätter werden deshalb in \"" + store_.folder().folder() + "\" gespeichert.";
+  if (!takenOver_.empty())
+    what += "\n\nDie Datenblätter " + Letters(takenOver_) + " wurden von dort hierher kopiert; was sie hier "
+            "ersetzt haben, liegt unter \"Frühere Fassungen …\".";
+  dialogs_->Message(what);
 }
 
 void MainWindow::ReportSaveFailures(const std::vector<SheetStore::SaveFailure>& failures) {

@@ -158,6 +158,8 @@ class MainWindow : public QWidget {
   void CheckForeignChanges();
   void TellAboutConflicts(const std::vector<SheetStore::Conflict>& conflicts);
   void TellAboutFallbackFolder();
+  void TakeOverPortableSheets();
+  std::string PortableFolder() const;
   void ReportSaveFailures(const std::vector<SheetStore::SaveFailure>& failures);
   void ApplyHints();
 
@@ -206,6 +208,7 @@ class MainWindow : public QWidget {
   QTimer* foreignCheck_ = nullptr;
   std::string journalFailureShown_;
   std::function<void()> lockKeeper_;
+  std::vector<int> takenOver_;  // sheets copied at start from a folder that cannot be written
 
   // Controls, by the names the rest of the program knows them by.
   QWidget* Panel1 = nullptr;

@@ -8,6 +8,8 @@
 #include <QTest>
 
 #include <csignal>
+#include <sys/stat.h>
+#include <utime.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -164,6 +166,71 @@ TEST_F(OddPlacesTest, AFullDiskAtShutdownKeepsTheTextInTheStateFolderForTheNextS
   Start();
   ASSERT_EQ(dialogs_->questions.size(), 1u);
   EXPECT_EQ(SheetFile(1), "neu alt\r\n");
+}
+
+// Permissions mean nothing to root: these run as an ordinary user (CI does).
+class ReadOnlyPlacesAsUserTest : public AppFixture {
+ protected:
+  void SetUp() override {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write everywhere; CI runs this as an ordinary user";
+  }
+  void TearDown() override { ::chmod(DataDir().c_str(), 0755); }
+  std::string UserSheet(int sheet) const {
+    return ReadFile(Dir() + "/userdata/kladdo/datenblatt/" + SheetStore::FileName(sheet) + ".txt");
+  }
+};
+
+TEST_F(ReadOnlyPlacesAsUserTest, SheetsInAFolderThatCannotBeWrittenAreShownAndSavedElsewhere) {
+  PutSheet(1, "meine Notizen\r\n");
+  PutSheet(2, "vom Stick\r\n");
+  // In the user's folder sheet b is newer than on the stick: it stays.
+  WriteFile(Dir() + "/userdata/kladdo/datenblatt/02.txt", "neuer im Heimordner\r\n");
+  struct utimbuf old {1000000000, 1000000000};
+  ::utime(SheetPath(2).c_str(), &old);
+  ASSERT_EQ(::chmod(DataDir().c_str(), 0555), 0);
+  MainWindow& w = Start();
+  EXPECT_EQ(w.editor()->Text(), "meine Notizen") << "the user's own sheets, not other ones";
+  const auto messages = TakeMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find(DataDir()), std::string::npos);
+  EXPECT_NE(messages[0].find(Dir() + "/userdata/kladdo/datenblatt"), std::string::npos);
+  EXPECT_NE(messages[0].find("\"a\""), std::string::npos) << messages[0];
+  Type("mehr ");
+  ASSERT_TRUE(Close());
+  EXPECT_EQ(UserSheet(1), "mehr meine Notizen\r\n");
+  EXPECT_EQ(UserSheet(2), "neuer im Heimordner\r\n") << "never over newer text";
+  EXPECT_EQ(SheetFile(1), "meine Notizen\r\n") << "the read-only folder is left as it is";
+}
+
+TEST_F(ReadOnlyPlacesAsUserTest, AWritableFileInAClosedFolderIsWrittenInPlaceAndItsTextKept) {
+  const std::string closed = Dir() + "/geschlossen";
+  WriteFile(closed + "/brief.txt", "alter Brief\r\n");
+  ASSERT_EQ(::chmod(closed.c_str(), 0555), 0);
+  Start();
+  Type("neuer Brief");
+  dialogs_->saveAnswers.push_back(closed + "/brief.txt");
+  Trigger("MI_speichernals");
+  EXPECT_EQ(ReadFile(closed + "/brief.txt"), "neuer Brief\r\n");
+  const auto messages = TakeMessages();
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages[0], "Gespeichert auf \"" + closed + "/brief.txt\"");
+  bool kept = false;
+  for (const QString& v : QDir(QString::fromStdString(DataDir() + "/verlauf")).entryList(QDir::Files))
+    kept = kept || ReadFile(DataDir() + "/verlauf/" + v.toStdString()) == "alter Brief\r\n";
+  EXPECT_TRUE(kept) << "the old text is in the history first";
+  ::chmod(closed.c_str(), 0755);
+}
+
+TEST_F(OddPlacesTest, BackBesideTheProgramTheUserIsToldWhereNewerSheetsAre) {
+  PutSheet(3, "alt auf dem Stick\r\n");
+  struct utimbuf old {1000000000, 1000000000};
+  ::utime(SheetPath(3).c_str(), &old);
+  WriteFile(Dir() + "/userdata/kladdo/datenblatt/03.txt", "neuer im Heimordner\r\n");
+  Start();
+  const auto messages = TakeMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("neuere Fassungen der Datenblätter \"c\""), std::string::npos) << messages[0];
+  EXPECT_NE(messages[0].find(Dir() + "/userdata/kladdo/datenblatt"), std::string::npos);
 }
 
 }  // namespace

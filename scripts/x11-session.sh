@@ -45,7 +45,9 @@ x11_session_begin() {
 x11_start_desktop() {
   # Xvfb picks a free display itself and writes its number once it accepts clients.
   rm -f "$tmp/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+  # No auto-repeat: on a loaded machine a key xdotool holds a little long
+  # would otherwise come twice.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -r 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
   xvfb_pid=$!
   pids+=($!)
   if ! wait_until 20 test -s "$tmp/display"; then

@@ -185,9 +185,12 @@ if [[ "$caption" =~ ^($weekdays)\ [0-9]{2}\.[0-9]{2}\.[0-9]{4}\ {9}[0-9]{2}:[0-9
 else
   fail "caption: '$caption' is not the start time alone"
 fi
-icons=$(xprop -id "$kladdo_window" _NET_WM_ICON | grep -c 'Icon (')
-# Qt's stand-in icon has a single size.
-if xprop -id "$kladdo_window" _NET_WM_ICON | grep -q 'Icon (128 x 128)' && [ "$icons" -ge 5 ]; then
+# Qt's stand-in icon has a single size; Kladdo's may come a moment after the window.
+has_icons() {
+  icons=$(xprop -id "$kladdo_window" _NET_WM_ICON | grep -c 'Icon (')
+  xprop -id "$kladdo_window" _NET_WM_ICON | grep -q 'Icon (128 x 128)' && [ "$icons" -ge 5 ]
+}
+if wait_until 10 has_icons; then
   pass "icon: $icons sizes up to 128 x 128"
 else
   fail "icon: _NET_WM_ICON holds $icons sizes: $(xprop -id "$kladdo_window" _NET_WM_ICON | grep 'Icon (' | tr '\n' ' ')"
@@ -329,7 +332,7 @@ if start_kladdo; then
       fail "lost display: 01.txt='$(cat -A "$data/01.txt" 2>/dev/null)'"
     fi
   else
-    fail "lost display: no recovery question after the restart"
+    fail "lost display: no recovery question after the restart (windows: $(wmctrl -lp 2>&1 | tr '\n' ';'))"
   fi
 fi
 

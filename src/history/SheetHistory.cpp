@@ -186,9 +186,17 @@ std::vector<HistoryVersion> SheetHistory::ReadFolder() const {
   // Plain readdir: the folder may hold thousands of versions.
   DIR* d = ::opendir(dir.c_str());
   if (!d) return found;
+  std::vector<std::string> leftOvers;
   while (const dirent* e = ::readdir(d)) {
     auto v = ParseVersionName(e->d_name);
-    if (!v) continue;
+    if (!v) {
+      // A write cut short by a crash: ".<version>.neu-XXXXXX".
+      const std::string_view name = e->d_name;
+      const auto at = name.rfind(".neu-");
+      if (name.size() > 1 && name[0] == '.' && at != std::string_view::npos && name.size() - at == 11)
+        leftOvers.emplace_back(name);
+      continue;
+    }
     v->path = dir + "/" + e->d_name;
     struct stat st {};
     if (::stat(v->path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
@@ -196,6 +204,12 @@ std::vector<HistoryVersion> SheetHistory::ReadFolder() const {
     found.push_back(std::move(*v));
   }
   ::closedir(d);
+  for (const std::string& temp : leftOvers) {
+    const std::string final = dir + "/" + temp.substr(1, temp.size() - 12);
+    struct stat st {};
+    // Without its final file the temporary one may hold the only copy.
+    if (::stat(final.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink((dir + "/" + temp).c_str());
+  }
   std::sort(found.begin(), found.end(), NewerFirst);
   return found;
 }

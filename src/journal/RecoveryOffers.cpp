@@ -117,19 +117,19 @@ std::vector<RecoveryOffer> CollectRecoveryOffers(const std::string& folder, cons
 }
 
 int RemoveInterruptedWrites(const std::string& folder) {
+  // The history folder is cleaned when it is next read: listing its
+  // thousands of versions would slow every start.
   int removed = 0;
   static const QRegularExpression temp(QStringLiteral("^\\.(.+)\\.neu-[A-Za-z0-9]{6}$"));
-  for (const std::string& f : {folder, folder + "/" + SheetHistory::kFolderName}) {
-    const QDir dir(QString::fromStdString(f));
-    for (const QString& entry : dir.entryList({QStringLiteral(".*.neu-*")}, QDir::Files | QDir::Hidden)) {
-      const auto m = temp.match(entry);
-      if (!m.hasMatch()) continue;
-      const std::string finalPath = f + "/" + m.captured(1).toStdString();
-      struct stat st {};
-      // Without its final file the temporary one may hold the only copy.
-      if (::stat(finalPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-      if (::unlink((f + "/" + entry.toStdString()).c_str()) == 0) ++removed;
-    }
+  const QDir dir(QString::fromStdString(folder));
+  for (const QString& entry : dir.entryList({QStringLiteral(".*.neu-*")}, QDir::Files | QDir::Hidden)) {
+    const auto m = temp.match(entry);
+    if (!m.hasMatch()) continue;
+    const std::string finalPath = folder + "/" + m.captured(1).toStdString();
+    struct stat st {};
+    // Without its final file the temporary one may hold the only copy.
+    if (::stat(finalPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::unlink((folder + "/" + entry.toStdString()).c_str()) == 0) ++removed;
   }
   return removed;
 }

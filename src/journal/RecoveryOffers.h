@@ -33,7 +33,8 @@ std::vector<RecoveryOffer> CollectRecoveryOffers(const std::string& folder, cons
                                                  const SheetStore& store, const SheetHistory* history);
 
 // Removes the temporary files of writes that a crash cut short, where the
-// file they were to replace is there. Returns how many went.
+// file they were to replace is there (in the data folder; the history
+// cleans its own folder when it reads it). Returns how many went.
 int RemoveInterruptedWrites(const std::string& folder);
 
 }  // namespace kladdo

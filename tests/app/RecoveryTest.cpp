@@ -184,6 +184,7 @@ TEST_F(RecoveryTest, TemporaryFilesOfInterruptedWritesGoWhenTheirFileIsIntact) {
   WriteFile(DataDir() + "/verlauf/.a_2024-01-01_00-00-00.txt.neu-Qwe456", "alt");
   Start();
   EXPECT_FALSE(FileExists(DataDir() + "/.01.txt.neu-AbC123"));
+  window_->history().ListAll();  // the history is cleaned when it is next read
   EXPECT_FALSE(FileExists(DataDir() + "/verlauf/.a_2024-01-01_00-00-00.txt.neu-Qwe456"));
   EXPECT_TRUE(FileExists(DataDir() + "/.05.txt.neu-XyZ789")) << "without its final file it may be the only copy";
 }

@@ -51,7 +51,12 @@ bool MainWindow::KeepBackupOrSay(const Lines& lines, const std::string& notDone,
   const std::string error = KeepBackup(store_.folder(), lines);
   if (error.empty()) return true;
   // The program's own words first, then what did not happen and why.
-  dialogs_->Message("Konnte Datei nicht sichern.\n\n" + error + "\n\n" + notDone);
+  // Appended piece by piece: GCC 12 warns falsely about this chain of +.
+  std::string text = "Konnte Datei nicht sichern.\n\n";
+  text.append(error);
+  text.append("\n\n");
+  text.append(notDone);
+  dialogs_->Message(text);
   return false;
 }
 

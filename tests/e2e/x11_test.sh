@@ -279,6 +279,10 @@ answer_recovery() {
   xdotool windowactivate --sync "$box" 2>/dev/null
   xdotool key --window "$box" Return
 }
+journal_written() { compgen -G "$data/wiederherstellung-*.journal" >/dev/null; }
+# A question nobody answered would keep this copy running and take every
+# later start's file: it goes.
+give_up_on_kladdo() { kill -9 "$kladdo_pid" 2>/dev/null; wait_until 10 kladdo_gone; }
 typed_prefix_back() { # $1 the text typed; true when 01.txt holds its first $2 bytes or more, in order
   local saved
   saved=$(tr -d '\r\n' <"$data/01.txt" 2>/dev/null)
@@ -293,7 +297,9 @@ if start_kladdo; then
   xdotool mousemove --window "$kladdo_window" 16 10 click 1
   xdotool type --delay 60 "$long" &
   typer=$!
-  sleep 4
+  # Counted from the first key Kladdo has taken (a slow machine queues them).
+  wait_until 30 journal_written
+  sleep 3
   kill -9 "$kladdo_pid"
   kill "$typer" 2>/dev/null
   wait "$typer" 2>/dev/null
@@ -309,6 +315,7 @@ if start_kladdo; then
     fi
   else
     fail "kill -9 while typing: no recovery question after the restart"
+    give_up_on_kladdo
   fi
 else
   fail "kill -9 while typing: Kladdo showed no window"
@@ -319,7 +326,8 @@ rm -f "$data/01.txt"
 if start_kladdo; then
   wmctrl -ia "$kladdo_window"
   xdotool mousemove --window "$kladdo_window" 16 10 click 1
-  xdotool type --delay 20 "vor dem Ende der Anzeige"
+  xdotool type --delay 60 "vor dem Ende der Anzeige"
+  wait_until 30 journal_written
   sleep 1.2
   kill "$xvfb_pid" 2>/dev/null
   wait_until 20 kladdo_gone
@@ -333,6 +341,7 @@ if start_kladdo; then
     fi
   else
     fail "lost display: no recovery question after the restart (windows: $(wmctrl -lp 2>&1 | tr '\n' ';'))"
+    give_up_on_kladdo
   fi
 fi
 

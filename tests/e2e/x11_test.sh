@@ -294,7 +294,10 @@ rm -f "$data/01.txt"
 long=$(printf 'wort%d ' $(seq 1 200))
 if start_kladdo; then
   wmctrl -ia "$kladdo_window"
+  # Keys sent while the window manager still moves the focus can go astray.
+  wait_until 10 is_active "$kladdo_window"
   xdotool mousemove --window "$kladdo_window" 16 10 click 1
+  sleep 0.3
   xdotool type --delay 60 "$long" &
   typer=$!
   # Counted from the first key Kladdo has taken (a slow machine queues them).
@@ -325,7 +328,10 @@ fi
 rm -f "$data/01.txt"
 if start_kladdo; then
   wmctrl -ia "$kladdo_window"
+  # Keys sent while the window manager still moves the focus can go astray.
+  wait_until 10 is_active "$kladdo_window"
   xdotool mousemove --window "$kladdo_window" 16 10 click 1
+  sleep 0.3
   xdotool type --delay 60 "vor dem Ende der Anzeige"
   wait_until 30 journal_written
   sleep 1.2

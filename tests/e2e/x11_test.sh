@@ -217,7 +217,9 @@ wait_until 10 recovered "$typed_b" || echo "note: no recovery copy with the text
 printf 'von drueben\r\n' >"$data/.sync-tmp" && mv "$data/.sync-tmp" "$data/04.txt"
 xdotool mousemove --window "$kladdo_window" 116 10 click 1
 xdotool type --delay 20 "D: "
-sleep 0.5
+# Taken once sheet d's journal holds the keys.
+journal_holds() { grep -qaF "$2" "$data"/wiederherstellung-"$1"-*.journal 2>/dev/null; }
+wait_until 10 journal_holds 04 "D: " || echo "note: sheet d's journal does not hold the keys yet"
 
 # (2) Move the window to a known place, close it as a user does, start again.
 start_position=$(client_position "$kladdo_window")
@@ -297,18 +299,21 @@ if start_kladdo; then
   # Keys sent while the window manager still moves the focus can go astray.
   wait_until 10 is_active "$kladdo_window"
   xdotool mousemove --window "$kladdo_window" 16 10 click 1
-  sleep 0.3
+  # The click on "a" saves every sheet: then it has been taken.
+  wait_until 10 test -e "$data/01.txt"
   xdotool type --delay 60 "$long" &
   typer=$!
   # Counted from the first key Kladdo has taken (a slow machine queues them).
   wait_until 30 journal_written
-  sleep 3
+  # Keys keep coming; the kill comes once some 40 of them are in the journal.
+  journal_grown() { [ "$(cat "$data"/wiederherstellung-01-*.journal 2>/dev/null | wc -c)" -ge 300 ]; }
+  wait_until 30 journal_grown
   kill -9 "$kladdo_pid"
   kill "$typer" 2>/dev/null
   wait "$typer" 2>/dev/null
   wait_until 10 kladdo_gone
   if start_kladdo && answer_recovery; then
-    sleep 0.5
+    wait_until 10 test -s "$data/01.txt"  # "Ja" saves the text
     close_kladdo
     # Keys came every 60 ms or so; everything up to two seconds before the kill is back.
     if typed_prefix_back "$long" 20; then
@@ -331,14 +336,15 @@ if start_kladdo; then
   # Keys sent while the window manager still moves the focus can go astray.
   wait_until 10 is_active "$kladdo_window"
   xdotool mousemove --window "$kladdo_window" 16 10 click 1
-  sleep 0.3
+  # The click on "a" saves every sheet: then it has been taken.
+  wait_until 10 test -e "$data/01.txt"
   xdotool type --delay 60 "vor dem Ende der Anzeige"
-  wait_until 30 journal_written
-  sleep 1.2
+  # The display ends once the journal holds what was typed (within a second).
+  wait_until 30 journal_holds 01 "Anzeige"
   kill "$xvfb_pid" 2>/dev/null
   wait_until 20 kladdo_gone
   if x11_start_desktop && start_kladdo && answer_recovery; then
-    sleep 0.5
+    wait_until 10 test -s "$data/01.txt"  # "Ja" saves the text
     close_kladdo
     if [ "$(cat "$data/01.txt" 2>/dev/null)" = $'vor dem Ende der Anzeige\r' ]; then
       pass "lost display: the text typed a second before comes back"

@@ -57,12 +57,7 @@ MainWindow::MainWindow(Environment env, QWidget* parent)
     return SheetStore::Kept{kept.path, kept.error};
   });
   journal_ = new JournalRecorder(*SynEdit1, syncer_.get());
-  connect(journal_, &JournalRecorder::failed, this, [this](const QString& reason) {
-    // Told once per kind of failure, not at every flush.
-    if (reason.toStdString() == journalFailureShown_) return;
-    journalFailureShown_ = reason.toStdString();
-    dialogs_->Message(journalFailureShown_, Dialogs::Style::Error);
-  });
+  connect(journal_, &JournalRecorder::failed, this, &MainWindow::TellJournalFailure);
   foreignCheck_ = new QTimer(this);
   foreignCheck_->setSingleShot(true);
   foreignCheck_->setInterval(300);  // a sync tool writes in bursts
@@ -140,6 +135,13 @@ void MainWindow::FormCreate() {
   store_.LoadAll();
   ShowSheet(1);
   UpdateSheetHints();
+}
+
+void MainWindow::TellJournalFailure(const QString& reason) {
+  // Told once per kind of failure, not at every flush.
+  if (reason.toStdString() == journalFailureShown_) return;
+  journalFailureShown_ = reason.toStdString();
+  dialogs_->Message(journalFailureShown_, Dialogs::Style::Error);
 }
 
 void MainWindow::ShowSheet(int sheet) {

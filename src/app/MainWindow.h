@@ -153,6 +153,7 @@ class MainWindow : public QWidget {
   std::vector<SheetStore::SaveFailure> SaveSheetsQuietly();
   // Puts a sheet's text into the editor; its edits go to its journal.
   void ShowSheet(int sheet);
+  void TellJournalFailure(const QString& reason);
   void OfferRecovery();
   void WatchDataFolder();
   void CheckForeignChanges();

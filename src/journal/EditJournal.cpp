@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "journal/FileSyncer.h"
+#include "sheets/LineFile.h"
 #include "sheets/TextHash.h"
 
 namespace kladdo {
@@ -38,11 +39,7 @@ bool WriteAll(int fd, std::string_view data) {
 }
 
 std::string WriteError(const std::string& path, int err) {
-  const std::string reason = err == ENOSPC || err == EDQUOT ? "Kein Platz mehr auf dem Datenträger."
-                             : err == EACCES || err == EPERM ? "Keine Berechtigung."
-                             : err == EROFS                  ? "Der Datenträger ist schreibgeschützt."
-                                                             : std::string("Fehler ") + std::to_string(err) + ".";
-  return "Das Protokoll \"" + path + "\" konnte nicht geschrieben werden: " + reason;
+  return "Das Protokoll \"" + path + "\" konnte nicht geschrieben werden: " + SystemError(err);
 }
 
 }  // namespace

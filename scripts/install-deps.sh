@@ -13,8 +13,6 @@ PACKAGES=(
   # Qt's own dialogs in German; the window icon drawn from the SVG at build time.
   qt6-translations-l10n librsvg2-bin
   fonts-liberation fontconfig
-  librsvg2-bin
-  qt6-translations-l10n
   "$@"
 )
 

@@ -13,6 +13,7 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "not root: these tests ran with the others"
   exit 0
 fi
+"./scripts/install-deps.sh" passwd util-linux  # useradd and su
 id kladdotest >/dev/null 2>&1 || useradd --create-home --shell /bin/bash kladdotest
 work=$(mktemp -d /tmp/kladdo-asuser.XXXXXX)
 trap 'rm -rf "$work"' EXIT

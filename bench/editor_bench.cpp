@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "QtBenchMain.h"
 #include "platform/TextEditor.h"
 
 namespace {
@@ -65,15 +66,20 @@ class Editor {
   std::unique_ptr<kladdo::TextEditor> editor_;
 };
 
-Editor& Big() {
-  static Editor editor(50'000'000);
-  return editor;
+// Made at first use and kept for the following benchmarks.
+Editor& Kept(std::unique_ptr<Editor>& slot, std::size_t bytes) {
+  if (!slot) {
+    slot = std::make_unique<Editor>(bytes);
+    RunAtBenchEnd([&slot] { slot.reset(); });
+  }
+  return *slot;
 }
 
-Editor& Medium() {
-  static Editor editor(10'000'000);
-  return editor;
-}
+std::unique_ptr<Editor> big, medium;
+
+Editor& Big() { return Kept(big, 50'000'000); }
+
+Editor& Medium() { return Kept(medium, 10'000'000); }
 
 // Typing a letter and taking it back, at the end of 50 MB: two keystrokes.
 void BM_KeystrokeAtEnd50MB(benchmark::State& state) {

@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Sheets with very long lines, on the real widget (offscreen), side by side
+// with a bare QScintilla widget in the same run: the time until the text is
+// drawn after loading it, and then the longest single step of scrolling,
+// moving the caret to the end and typing there. Each step includes the
+// repaint, as the user sees it.
+//
+//   ./scripts/bench.sh, or build-bench/bench/longline_bench after it
+#include <benchmark/benchmark.h>
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/TextEditor.h"
+
+namespace {
+
+using S = QsciScintillaBase;
+
+// Words of a note pad, umlauts included, strung together without line breaks.
+std::string LongLine(std::size_t bytes) {
+  static const char* const kWords[] = {"Einkaufen", "Äpfel", "Birnen", "Brot", "Käse", "Wochenende",
+                                       "Geburtstag", "Jürgen", "25,90", "EUR", "Termin", "über"};
+  std::string text;
+  text.reserve(bytes + 16);
+  for (std::size_t i = 0; text.size() < bytes; ++i) {
+    text += kWords[(i * 7 + i / 13) % 12];
+    text += ' ';
+  }
+  text.resize(bytes);
+  return text;
+}
+
+// 20 MB in one line, or 50 MB as 500 lines of 100 kB.
+std::string LongLines(int kind) {
+  if (kind == 0) return LongLine(20'000'000);
+  std::string text;
+  const std::string line = LongLine(100'000);
+  for (int i = 0; i < 500; ++i) text += line + '\n';
+  return text;
+}
+
+std::unique_ptr<QsciScintilla> MakeEditor(bool kladdo) {
+  std::unique_ptr<QsciScintilla> editor;
+  if (kladdo) {
+    editor = std::make_unique<kladdo::TextEditor>();
+  } else {
+    // What a plain program does with QScintilla: UTF-8 and a fixed-pitch font.
+    editor = std::make_unique<QsciScintilla>();
+    editor->setUtf8(true);
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPointSize(kladdo::TextEditor::kDesignedFontSize);
+    editor->setFont(font);
+  }
+  editor->resize(876, 567);
+  editor->show();
+  if (!QTest::qWaitForWindowExposed(editor.get())) std::abort();
+  return editor;
+}
+
+void Load(QsciScintilla& editor, bool kladdo, const std::string& text) {
+  if (kladdo)
+    static_cast<kladdo::TextEditor&>(editor).SetText(text);
+  else
+    editor.SendScintilla(S::SCI_SETTEXT, static_cast<unsigned long>(0), text.c_str());
+  editor.viewport()->repaint();
+  QApplication::processEvents();
+  editor.viewport()->repaint();
+}
+
+double Millis(const std::function<void()>& step) {
+  QElapsedTimer t;
+  t.start();
+  step();
+  return t.nsecsElapsed() / 1e6;
+}
+
+// Arguments: 0 Kladdo / 1 bare QScintilla; 0 one 20 MB line / 1 500 lines of 100 kB.
+void BM_LoadUntilDrawn(benchmark::State& state) {
+  const bool kladdo = state.range(0) == 0;
+  const std::string text = LongLines(static_cast<int>(state.range(1)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto editor = MakeEditor(kladdo);
+    state.ResumeTiming();
+    Load(*editor, kladdo, text);
+    state.PauseTiming();
+    editor.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LoadUntilDrawn)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"bare", "lines"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// After the load: the longest of the steps a user takes next, and each of
+// them as a counter (milliseconds, including the repaint).
+void BM_StepsAfterLoad(benchmark::State& state) {
+  const bool kladdo = state.range(0) == 0;
+  const std::string text = LongLines(static_cast<int>(state.range(1)));
+  auto editor = MakeEditor(kladdo);
+  Load(*editor, kladdo, text);
+  QWidget* view = editor->viewport();
+  auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier, const QString& t = {}) {
+    return Millis([&] {
+      QTest::sendKeyEvent(QTest::Press, editor.get(), k, t, m);
+      QTest::sendKeyEvent(QTest::Release, editor.get(), k, t, m);
+      QApplication::processEvents();
+      view->repaint();
+    });
+  };
+  double longest = 0;
+  for (auto _ : state) {
+    const double pageDown = key(Qt::Key_PageDown);
+    const double toEnd = key(Qt::Key_End, Qt::ControlModifier);
+    const double typed = key(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    const double back = key(Qt::Key_Backspace);
+    const double toStart = key(Qt::Key_Home, Qt::ControlModifier);
+    state.counters["page_down_ms"] = pageDown;
+    state.counters["caret_to_end_ms"] = toEnd;
+    state.counters["type_at_end_ms"] = std::max(typed, back);
+    state.counters["caret_to_start_ms"] = toStart;
+    longest = std::max({longest, pageDown, toEnd, typed, back, toStart});
+  }
+  state.counters["longest_ms"] = longest;
+}
+BENCHMARK(BM_StepsAfterLoad)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"bare", "lines"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
+
+}  // namespace

@@ -4,12 +4,15 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "app/MainWindow.h"
 #include "platform/TextEditor.h"
@@ -54,16 +57,26 @@ struct Fixture {
   }
 };
 
+// A click on the next sheet's button until its text is painted; the counters
+// give the median and the 90th percentile of the single switches.
 void BM_SwitchSheet(benchmark::State& state) {
   Fixture f;
   int sheet = 1;
+  std::vector<double> times;
   for (auto _ : state) {
+    QElapsedTimer t;
+    t.start();
     sheet = sheet % 10 + 1;
     f.window->sheetButton(sheet)->click();
     QCoreApplication::processEvents();
+    f.window->editor()->viewport()->repaint();
+    times.push_back(t.nsecsElapsed() / 1e6);
   }
+  std::sort(times.begin(), times.end());
+  state.counters["p50_ms"] = times[times.size() / 2];
+  state.counters["p90_ms"] = times[times.size() * 9 / 10];
 }
-BENCHMARK(BM_SwitchSheet)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_SwitchSheet)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 
 void BM_Load20MBSheet(benchmark::State& state) {
   Fixture f;

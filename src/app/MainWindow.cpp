@@ -144,9 +144,17 @@ void MainWindow::TellJournalFailure(const QString& reason) {
   dialogs_->Message(journalFailureShown_, Dialogs::Style::Error);
 }
 
+std::optional<EditJournal::SheetFile> MainWindow::SavedSheetFile(int sheet) const {
+  // What the store knows of the file lets typing start without hashing the text.
+  if (!store_.BufferOnDisk(sheet)) return std::nullopt;
+  const SheetStore::FileState& file = store_.fileState(sheet);
+  return EditJournal::SheetFile{file.size, file.bytesHash};
+}
+
 void MainWindow::ShowSheet(int sheet) {
   SynEdit1->SetLines(store_.buffer(sheet));
-  journal_->Follow(JournalPath(store_.folder().folder(), sheet, runId_), sheet, store_.BufferOnDisk(sheet));
+  journal_->Follow(JournalPath(store_.folder().folder(), sheet, runId_), sheet, store_.BufferOnDisk(sheet),
+                   SavedSheetFile(sheet));
 }
 
 void MainWindow::SynEdit1Paint() {
@@ -209,7 +217,7 @@ std::vector<SheetStore::SaveFailure> MainWindow::SaveSheetsQuietly() {
   // A journal goes only once its sheet is safely on disk.
   for (const int n : result.onDisk) {
     if (n == current)
-      journal_->Saved(true);
+      journal_->Saved(true, SavedSheetFile(n));
     else
       QFile::remove(QString::fromStdString(JournalPath(store_.folder().folder(), n, runId_)));
   }
@@ -291,9 +299,10 @@ void MainWindow::TellAboutFallbackFolder() {
                       "früheren Starts liegen noch in \"" + portable.toStdString() + "\".");
     return;
   }
-  std::string what = QFileInfo(portable).isDir()
-                         ? "Der Ordner \"" + portable.toStdString() + "\" kann nicht beschrieben werden."
-                         : "\"" + portable.toStdString() + "\" ist eine Datei, kein Ordner.";
+  // Built by appending: GCC 12 misreads "\"" + text as an overlapping copy.
+  std::string what = QFileInfo(portable).isDir() ? "Der Ordner \"" : "\"";
+  what += portable.toStdString();
+  what += QFileInfo(portable).isDir() ? "\" kann nicht beschrieben werden." : "\" ist eine Datei, kein Ordner.";
   what += "\nDie Datenblätter werden deshalb in \"" + store_.folder().folder() + "\" gespeichert.";
   if (!takenOver_.empty())
     what += "\n\nDie Datenblätter " + Letters(takenOver_) + " wurden von dort hierher kopiert; was sie hier "

@@ -8,10 +8,12 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "history/SheetHistory.h"
+#include "journal/EditJournal.h"
 #include "platform/Environment.h"
 #include "settings/SettingsFile.h"
 #include "sheets/RecoveryFiles.h"
@@ -153,6 +155,7 @@ class MainWindow : public QWidget {
   std::vector<SheetStore::SaveFailure> SaveSheetsQuietly();
   // Puts a sheet's text into the editor; its edits go to its journal.
   void ShowSheet(int sheet);
+  std::optional<EditJournal::SheetFile> SavedSheetFile(int sheet) const;
   void TellJournalFailure(const QString& reason);
   void OfferRecovery();
   void WatchDataFolder();

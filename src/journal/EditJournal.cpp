@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 
@@ -42,6 +43,25 @@ std::string WriteError(const std::string& path, int err) {
   return "Das Protokoll \"" + path + "\" konnte nicht geschrieben werden: " + SystemError(err);
 }
 
+// Writes `contents` as the journal at `path` through a new file renamed into
+// place; the file stays open for the edits that follow. Safe on any thread.
+int WriteJournalFile(const std::string& path, std::string_view contents, int& err) {
+  std::string temp = FolderOf(path) + "/." + path.substr(path.rfind('/') + 1) + ".neu-XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) {
+    err = errno;
+    return -1;
+  }
+  ::fchmod(fd, 0600);
+  if (!WriteAll(fd, contents) || ::rename(temp.c_str(), path.c_str()) != 0) {
+    err = errno;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 EditJournal::EditJournal(TextSource text, FileSyncer* syncer) : text_(std::move(text)), syncer_(syncer) {
@@ -54,15 +74,17 @@ EditJournal::~EditJournal() {
 }
 
 void EditJournal::Close() {
+  SettleAside();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
 }
 
-void EditJournal::Restart(std::string path, int sheet, bool textIsSheetFile) {
+void EditJournal::Restart(std::string path, int sheet, bool textIsSheetFile, std::optional<SheetFile> file) {
   Close();
   path_ = std::move(path);
   sheet_ = sheet;
   onDisk_ = textIsSheetFile;
+  file_ = textIsSheetFile ? file : std::nullopt;
   started_ = baseWritten_ = broken_ = false;
   header_.clear();
   pending_.clear();
@@ -79,11 +101,19 @@ void EditJournal::Stop() {
 
 void EditJournal::Begin() {
   started_ = true;
+  if (onDisk_ && file_ && file_->size >= kSnapshotBelow) {
+    header_ = journal::EncodeMagic() + journal::EncodeSheetFileBase(sheet_, file_->size, file_->bytesHash);
+    return;
+  }
   const std::string_view text = text_();
-  if (onDisk_ && text.size() >= kSnapshotBelow)
+  if (onDisk_ && text.size() >= kSnapshotBelow) {
     header_ = journal::EncodeMagic() + journal::EncodeFileBase(sheet_, text.size(), HashBytes(text));
-  else
+  } else if (text.size() >= kWriteAsideAbove) {
+    // Only the copy is made here: the edit that follows changes the text.
+    WriteSnapshot();
+  } else {
     header_ = journal::EncodeMagic() + journal::EncodeSnapshotBase(sheet_, text);
+  }
 }
 
 void EditJournal::Inserting(std::uint64_t position, std::string_view text) {
@@ -120,36 +150,67 @@ void EditJournal::Deleting(std::uint64_t position, std::uint64_t length) {
 
 std::string EditJournal::WriteWhole(std::string_view contents) {
   Close();
-  std::string temp = FolderOf(path_) + "/." + path_.substr(path_.rfind('/') + 1) + ".neu-XXXXXX";
   // Until a whole write works, the next flush starts anew from the text.
   broken_ = true;
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return WriteError(path_, errno);
-  ::fchmod(fd, 0600);
-  if (!WriteAll(fd, contents) || ::rename(temp.c_str(), path_.c_str()) != 0) {
-    const int err = errno;
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return WriteError(path_, err);
+  Written written;
+  int err = 0;
+  written.fd = WriteJournalFile(path_, contents, err);
+  written.size = contents.size();
+  if (written.fd < 0) written.error = WriteError(path_, err);
+  return TakeWritten(std::move(written));
+}
+
+std::string EditJournal::TakeWritten(Written written) {
+  if (written.fd < 0) {
+    broken_ = true;
+    return written.error;
   }
-  fd_ = fd;
-  fileSize_ = contents.size();
+  fd_ = written.fd;
+  fileSize_ = written.size;
   baseWritten_ = true;
   broken_ = false;
   if (syncer_) syncer_->Sync(fd_, FolderOf(path_));
   return {};
 }
 
+std::string EditJournal::WriteSnapshot() {
+  const std::string_view text = text_();
+  header_.clear();
+  if (text.size() < kWriteAsideAbove) {
+    header_ = journal::EncodeMagic() + journal::EncodeSnapshotBase(sheet_, text);
+    return WriteWhole(header_);
+  }
+  Close();
+  broken_ = true;  // until the write aside is taken in
+  aside_ = std::async(std::launch::async, [path = path_, sheet = sheet_, copy = std::string(text)] {
+    const std::string contents = journal::EncodeMagic() + journal::EncodeSnapshotBase(sheet, copy);
+    Written written;
+    int err = 0;
+    written.fd = WriteJournalFile(path, contents, err);
+    written.size = contents.size();
+    if (written.fd < 0) written.error = WriteError(path, err);
+    return written;
+  });
+  return {};
+}
+
+std::string EditJournal::SettleAside() {
+  if (!aside_.valid()) return {};
+  return TakeWritten(aside_.get());
+}
+
 std::string EditJournal::Flush() {
   if (path_.empty() || !started_) return {};
+  if (aside_.valid()) {
+    // The edits wait in memory until their base is on disk.
+    if (aside_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return {};
+    if (std::string error = SettleAside(); !error.empty()) return error;
+  }
   std::string records;
   for (const journal::Edit& e : pending_) records += journal::EncodeEdit(e);
   pending_.clear();
-  if (broken_) {
-    // Start anew from the text as it is now: it holds every edit.
-    header_ = journal::EncodeMagic() + journal::EncodeSnapshotBase(sheet_, text_());
-    return WriteWhole(header_);
-  }
+  // Start anew from the text as it is now: it holds every edit.
+  if (broken_) return WriteSnapshot();
   if (!baseWritten_) return WriteWhole(header_ + records);
   if (records.empty()) return {};
   if (!WriteAll(fd_, records)) {
@@ -158,23 +219,22 @@ std::string EditJournal::Flush() {
   }
   fileSize_ += records.size();
   if (syncer_) syncer_->Sync(fd_);
-  const std::uint64_t textSize = text_().size();
-  if (fileSize_ > std::max<std::uint64_t>(kCompactAbove, 2 * textSize)) {
-    header_ = journal::EncodeMagic() + journal::EncodeSnapshotBase(sheet_, text_());
-    return WriteWhole(header_);
-  }
+  if (fileSize_ > std::max<std::uint64_t>(kCompactAbove, 2 * TextSize())) return WriteSnapshot();
   return {};
 }
 
-void EditJournal::Discard(bool textIsSheetFile) {
+void EditJournal::Discard(bool textIsSheetFile, std::optional<SheetFile> file) {
   const std::string path = path_;
   Close();
   if (!path.empty() && baseWritten_) ::unlink(path.c_str());
-  Restart(path, sheet_, textIsSheetFile);
+  Restart(path, sheet_, textIsSheetFile, file);
 }
 
 void EditJournal::FlushAllForExit() {
-  for (EditJournal* j : Live()) j->Flush();
+  for (EditJournal* j : Live()) {
+    j->SettleAside();
+    j->Flush();
+  }
 }
 
 }  // namespace kladdo

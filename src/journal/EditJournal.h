@@ -8,6 +8,8 @@
 // that text and it is large, otherwise the text itself.
 #include <cstdint>
 #include <functional>
+#include <future>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,16 +29,30 @@ class EditJournal {
   // twice the text's size, whichever is larger.
   static constexpr std::uint64_t kCompactAbove = 1024 * 1024;
 
+  // A base copied from a text this large is written on a thread of its own,
+  // so that typing does not wait for it; edits wait in memory meanwhile.
+  static constexpr std::uint64_t kWriteAsideAbove = 1024 * 1024;
+
   using TextSource = std::function<std::string_view()>;
+  using SizeSource = std::function<std::uint64_t()>;
+  // What is known of the saved sheet file without reading it.
+  struct SheetFile {
+    std::uint64_t size = 0;
+    std::uint64_t bytesHash = 0;
+  };
 
   EditJournal(TextSource text, FileSyncer* syncer);
+  // The text's size, when it is cheaper to ask for than the text itself.
+  void SetSizeSource(SizeSource size) { size_ = std::move(size); }
   ~EditJournal();
   EditJournal(const EditJournal&) = delete;
   EditJournal& operator=(const EditJournal&) = delete;
 
   // From now on the editor's text is the base; edits go to `path`. A journal
   // file already there is replaced at the first edit.
-  void Restart(std::string path, int sheet, bool textIsSheetFile);
+  // With `file`, a large base refers to the sheet file by its size and hash,
+  // and nothing is read or hashed when typing starts.
+  void Restart(std::string path, int sheet, bool textIsSheetFile, std::optional<SheetFile> file = std::nullopt);
   // Stops recording: nothing more is written until the next Restart.
   void Stop();
 
@@ -48,27 +64,44 @@ class EditJournal {
   void Inserting(std::uint64_t position, std::string_view text);
   void Deleting(std::uint64_t position, std::uint64_t length);
 
-  bool pending() const { return !pending_.empty() || (!baseWritten_ && started_); }
+  bool pending() const { return !pending_.empty() || (!baseWritten_ && started_) || aside_.valid(); }
   // Writes what was recorded; returns "" or the reason (German).
   std::string Flush();
   // The sheet is saved: the file goes, and the saved text is the new base.
-  void Discard(bool textIsSheetFile);
+  void Discard(bool textIsSheetFile, std::optional<SheetFile> file = std::nullopt);
 
   const std::string& path() const { return path_; }
   int sheet() const { return sheet_; }
   std::uint64_t fileSize() const { return fileSize_; }
   bool recording() const { return !path_.empty(); }
+  // A base is being written aside: flush again later.
+  bool writingAside() const { return aside_.valid(); }
+  // Waits for a base being written aside and takes it in; "" or the reason.
+  std::string SettleAside();
 
   // Writes what every journal holds, without syncing: for the last moments
   // of a process that is being torn down (a lost display).
   static void FlushAllForExit();
 
  private:
+  struct Written {
+    int fd = -1;
+    std::uint64_t size = 0;
+    std::string error;
+  };
   void Begin();
+  std::uint64_t TextSize() const { return size_ ? size_() : text_().size(); }
   std::string WriteWhole(std::string_view contents);
+  // Starts a new journal from the text as it is now; a large one is copied
+  // and written aside.
+  std::string WriteSnapshot();
+  std::string TakeWritten(Written written);
   void Close();
 
   TextSource text_;
+  SizeSource size_;
+  std::optional<SheetFile> file_;
+  std::future<Written> aside_;
   FileSyncer* syncer_;
   std::string path_;
   int sheet_ = 0;

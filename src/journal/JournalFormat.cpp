@@ -86,6 +86,14 @@ std::string EncodeFileBase(int sheet, std::uint64_t length, std::uint64_t hash) 
   return Record('B', payload);
 }
 
+std::string EncodeSheetFileBase(int sheet, std::uint64_t fileSize, std::uint64_t fileHash) {
+  std::string payload;
+  Put(payload, static_cast<std::uint64_t>(sheet), 1);
+  Put(payload, fileSize, 8);
+  Put(payload, fileHash, 8);
+  return Record('F', payload);
+}
+
 std::string EncodeSnapshotBase(int sheet, std::string_view text) {
   std::string payload;
   payload.reserve(text.size() + 1);
@@ -130,10 +138,11 @@ Parsed Parse(std::string_view bytes) {
     at += 9 + length;
     if (first) {
       first = false;
-      if (type == 'B' && payload.size() == 17) {
+      if ((type == 'B' || type == 'F') && payload.size() == 17) {
         p.sheet = static_cast<int>(Get(payload, 0, 1));
         p.baseLength = Get(payload, 1, 8);
         p.baseHash = Get(payload, 9, 8);
+        p.baseIsFileBytes = type == 'F';
       } else if (type == 'S' && payload.size() >= 1) {
         p.sheet = static_cast<int>(Get(payload, 0, 1));
         p.snapshot = true;

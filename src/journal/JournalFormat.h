@@ -5,6 +5,7 @@
 //   record = type (1 byte) | payload length (4 bytes, little-endian) |
 //            payload | check (4 bytes: the low half of the hash of all before)
 //   'B' base: the saved sheet file = sheet (1 byte) | text length (8) | text hash (8)
+//   'F' base: the saved sheet file = sheet (1 byte) | file size (8) | hash of the file's bytes (8)
 //   'S' base: the text itself = sheet (1 byte) | text
 //   'I' insert = position (8) | bytes
 //   'D' delete = position (8) | length (8)
@@ -28,6 +29,9 @@ struct Edit {
 
 std::string EncodeMagic();
 std::string EncodeFileBase(int sheet, std::uint64_t length, std::uint64_t hash);
+// Refers to the sheet file by what is known of it already, so that no text
+// needs to be read or hashed when typing starts.
+std::string EncodeSheetFileBase(int sheet, std::uint64_t fileSize, std::uint64_t fileHash);
 std::string EncodeSnapshotBase(int sheet, std::string_view text);
 std::string EncodeEdit(const Edit& edit);
 
@@ -38,6 +42,7 @@ struct Parsed {
   std::string snapshotText;
   std::uint64_t baseLength = 0;
   std::uint64_t baseHash = 0;
+  bool baseIsFileBytes = false;  // length and hash are of the file, not of the editor's text
   std::vector<Edit> edits;
   bool torn = false;  // the end held a record cut short or damaged
 };

@@ -33,20 +33,26 @@ std::string SavedText(const SheetStore& store, int sheet) {
   return FileTextToEditorText(bytes);
 }
 
+// Whether a file's bytes are the journal's base; its text is then `base`.
+bool FitsBase(const journal::Parsed& p, const std::string& bytes, std::string& base) {
+  if (p.baseIsFileBytes) {
+    if (bytes.size() != p.baseLength || HashBytes(bytes) != p.baseHash) return false;
+    base = FileTextToEditorText(bytes);
+    return true;
+  }
+  base = FileTextToEditorText(bytes);
+  return base.size() == p.baseLength && HashBytes(base) == p.baseHash;
+}
+
 bool FindBase(const journal::Parsed& p, const SheetStore& store, const SheetHistory* history, std::string& base) {
-  auto fits = [&p](const std::string& text) {
-    return text.size() == p.baseLength && HashBytes(text) == p.baseHash;
-  };
-  base = SavedText(store, p.sheet);
-  if (fits(base)) return true;
+  std::string bytes, error;
+  if (ReadFileBytes(store.SheetFilePath(p.sheet), bytes, error) && FitsBase(p, bytes, base)) return true;
   if (!history) return false;
   std::size_t looked = 0;
   for (const HistoryVersion& v : history->List(p.sheet)) {
     if (++looked > kHistorySearch) break;
-    std::string bytes, error;
     if (v.size < p.baseLength || !ReadFileBytes(v.path, bytes, error)) continue;
-    base = FileTextToEditorText(bytes);
-    if (fits(base)) return true;
+    if (FitsBase(p, bytes, base)) return true;
   }
   return false;
 }

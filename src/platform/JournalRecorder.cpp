@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/JournalRecorder.h"
 
+#include <algorithm>
+
 #include "platform/TextEditor.h"
 
 namespace kladdo {
@@ -15,6 +17,10 @@ JournalRecorder::JournalRecorder(TextEditor& editor, FileSyncer* syncer) : QObje
         return std::string_view(data, static_cast<std::size_t>(length));
       },
       syncer);
+  // The length alone, without gathering the text into one piece.
+  journal_->SetSizeSource([this] {
+    return static_cast<std::uint64_t>(std::max(0L, editor_.SendScintilla(QsciScintillaBase::SCI_GETLENGTH)));
+  });
   idle_.setSingleShot(true);
   idle_.setInterval(kIdleMs);
   longest_.setSingleShot(true);
@@ -30,16 +36,17 @@ JournalRecorder::JournalRecorder(TextEditor& editor, FileSyncer* syncer) : QObje
 
 JournalRecorder::~JournalRecorder() = default;
 
-void JournalRecorder::Follow(const std::string& path, int sheet, bool textIsSheetFile) {
+void JournalRecorder::Follow(const std::string& path, int sheet, bool textIsSheetFile,
+                             std::optional<EditJournal::SheetFile> file) {
   FlushNow();
-  journal_->Restart(path, sheet, textIsSheetFile);
+  journal_->Restart(path, sheet, textIsSheetFile, file);
 }
 
-void JournalRecorder::Saved(bool textIsSheetFile) {
+void JournalRecorder::Saved(bool textIsSheetFile, std::optional<EditJournal::SheetFile> file) {
   insertLength_ = 0;
   idle_.stop();
   longest_.stop();
-  journal_->Discard(textIsSheetFile);
+  journal_->Discard(textIsSheetFile, file);
 }
 
 void JournalRecorder::Stop() {
@@ -91,6 +98,8 @@ void JournalRecorder::FlushNow() {
   longest_.stop();
   if (!journal_->pending()) return;
   if (const std::string error = journal_->Flush(); !error.empty()) emit failed(QString::fromStdString(error));
+  // The edits wait for their base, written on another thread.
+  if (journal_->writingAside()) idle_.start();
 }
 
 }  // namespace kladdo

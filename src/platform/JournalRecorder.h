@@ -26,9 +26,10 @@ class JournalRecorder : public QObject {
   ~JournalRecorder() override;
 
   // The editor now shows `sheet`; its edits go to `path`.
-  void Follow(const std::string& path, int sheet, bool textIsSheetFile);
+  void Follow(const std::string& path, int sheet, bool textIsSheetFile,
+              std::optional<EditJournal::SheetFile> file = std::nullopt);
   // The shown sheet was saved: its journal goes.
-  void Saved(bool textIsSheetFile);
+  void Saved(bool textIsSheetFile, std::optional<EditJournal::SheetFile> file = std::nullopt);
   void Stop();
   // Writes what is pending now.
   void FlushNow();

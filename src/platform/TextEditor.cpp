@@ -25,8 +25,14 @@ constexpr unsigned kWordMarkColour = 0xFFC080;    // light blue (BGR)
 }  // namespace
 
 TextEditor::TextEditor(QWidget* parent) : QsciScintilla(parent) {
-  setUtf8(true);
+  // A note pad has no syntax colours: a document without style bytes needs
+  // half the memory and half the copying for a big sheet. It comes first, as
+  // the code page and the line ends belong to the document.
+  const long document = SendScintilla(SCI_CREATEDOCUMENT, 0UL, static_cast<long>(SC_DOCUMENTOPTION_STYLES_NONE));
+  SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
+  SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
   SendScintilla(SCI_SETEOLMODE, SC_EOL_LF);
+  setUtf8(true);
   setWrapMode(WrapNone);
   setAutoIndent(false);
   setBraceMatching(NoBraceMatch);
@@ -118,6 +124,9 @@ void TextEditor::SetText(std::string_view text) {
   changeBar_->SetPaused(true);
   SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
   SendScintilla(SCI_CLEARALL);
+  // Room for typing comes with the text: otherwise the first keys after it
+  // would move the whole text into a larger buffer.
+  SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(text.size() + text.size() / 8 + 4096));
   if (!text.empty()) SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
   SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
   SendScintilla(SCI_EMPTYUNDOBUFFER);

@@ -214,6 +214,72 @@ TEST_F(JournalTest, AFailedWriteIsToldAndTheNextFlushWritesTheWholeText) {
   EXPECT_EQ(text, "yxabc");
 }
 
+TEST_F(JournalTest, ASavedSheetIsReferredToByItsFileWithoutReadingTheText) {
+  std::string text(EditJournal::kSnapshotBelow + 10, 'x');
+  int reads = 0;
+  EditJournal journal([&] {
+    ++reads;
+    return std::string_view(text);
+  }, nullptr);
+  journal.SetSizeSource([&] { return text.size(); });
+  const std::string file = text + "\r\n";  // what the sheet file holds
+  journal.Restart(Path(), 1, true, EditJournal::SheetFile{file.size(), HashBytes(file)});
+  journal.BeforeEdit();
+  text += "Ende";
+  journal.Inserting(text.size() - 4, "Ende");
+  ASSERT_EQ(journal.Flush(), "");
+  EXPECT_EQ(reads, 0) << "typing starts without gathering or hashing the text";
+  const journal::Parsed p = journal::Parse(Read(Path()));
+  ASSERT_TRUE(p.valid);
+  EXPECT_TRUE(p.baseIsFileBytes);
+  EXPECT_EQ(p.baseLength, file.size());
+  EXPECT_EQ(p.baseHash, HashBytes(file));
+  std::string replayed = FileTextToEditorText(file);
+  ASSERT_TRUE(journal::Apply(replayed, p.edits));
+  EXPECT_EQ(replayed, text);
+}
+
+TEST_F(JournalTest, ALargeUnsavedTextIsWrittenAsideWhileTheEditsWaitInOrder) {
+  Editor e;
+  e.text = std::string(EditJournal::kWriteAsideAbove + 10, 'x');
+  e.journal.Restart(Path(), 1, false);
+  e.Insert(0, "A");  // the base is the text before this edit
+  const std::string firstFlush = e.journal.Flush();
+  ASSERT_EQ(firstFlush, "");
+  e.Insert(1, "B");
+  e.Erase(5, 3);
+  EXPECT_TRUE(e.journal.pending());
+  ASSERT_EQ(e.journal.SettleAside(), "");
+  ASSERT_EQ(e.journal.Flush(), "");
+  EXPECT_FALSE(e.journal.pending());
+  EXPECT_EQ(Replay(""), e.text);
+  // Later edits are appended to the file written aside.
+  const auto before = Read(Path()).size();
+  e.Insert(e.text.size(), "Ende");
+  ASSERT_EQ(e.journal.Flush(), "");
+  EXPECT_EQ(Read(Path()).size() - before, 8 + 4 + 9u);
+  EXPECT_EQ(Replay(""), e.text);
+}
+
+TEST_F(JournalTest, AWriteAsideThatFailsIsToldAndTheNextFlushStartsAnew) {
+  Editor e;
+  e.text = std::string(EditJournal::kWriteAsideAbove + 10, 'x');
+  const std::string folder = dir_.path().toStdString() + "/fehlt";
+  e.journal.Restart(folder + "/j.journal", 1, false);
+  e.Insert(0, "A");
+  EXPECT_NE(e.journal.SettleAside().find("konnte nicht geschrieben werden"), std::string::npos);
+  QDir().mkpath(QString::fromStdString(folder));
+  e.Insert(0, "B");
+  ASSERT_EQ(e.journal.Flush(), "");
+  ASSERT_EQ(e.journal.SettleAside(), "");
+  ASSERT_EQ(e.journal.Flush(), "");
+  const journal::Parsed p = journal::Parse(Read(folder + "/j.journal"));
+  ASSERT_TRUE(p.valid && p.snapshot);
+  std::string text = p.snapshotText;
+  ASSERT_TRUE(journal::Apply(text, p.edits));
+  EXPECT_EQ(text, e.text);
+}
+
 TEST(FileSyncer, SyncsOnItsOwnThreadAndWaits) {
   QTemporaryDir dir;
   const std::string path = dir.path().toStdString() + "/f";

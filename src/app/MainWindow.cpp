@@ -152,7 +152,7 @@ std::optional<EditJournal::SheetFile> MainWindow::SavedSheetFile(int sheet) cons
 }
 
 void MainWindow::ShowSheet(int sheet) {
-  SynEdit1->SetLines(store_.buffer(sheet));
+  SynEdit1->SetFileText(store_.bufferFileText(sheet));
   journal_->Follow(JournalPath(store_.folder().folder(), sheet, runId_), sheet, store_.BufferOnDisk(sheet),
                    SavedSheetFile(sheet));
 }
@@ -167,7 +167,8 @@ void MainWindow::SynEdit1Paint() {
 void MainWindow::DeferredInit() {
   store_.setCurrent(1);
   MarkCurrentSheet();
-  ShowSheet(1);
+  // Sheet a came in before the first paint; a big one is not loaded twice.
+  if (SynEdit1->ChangedSinceSet()) ShowSheet(1);
   LoadCommandLineFile();
   RestoreRememberedValues();
   firstPaint_ = false;
@@ -212,7 +213,7 @@ std::vector<SheetStore::SaveFailure> MainWindow::SaveSheetsQuietly() {
   store_.folder().EnsureExists();
   if (lockKeeper_) lockKeeper_();
   const int current = store_.current();
-  const SheetStore::SaveResult result = store_.SaveAll(SynEdit1->GetLines());
+  const SheetStore::SaveResult result = store_.SaveAllEditorText(SynEdit1->TextView());
   ApplyHints();
   // A journal goes only once its sheet is safely on disk.
   for (const int n : result.onDisk) {

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QKeyEvent>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "platform/Bookmarks.h"
 #include "platform/ChangeBar.h"
@@ -111,14 +112,16 @@ void TextEditor::ResetChangeBar() {
   changeBar_->Reset();
 }
 
-std::string TextEditor::Text() const {
+std::string TextEditor::Text() const { return std::string(TextView()); }
+
+std::string_view TextEditor::TextView() const {
   const long length = SendScintilla(SCI_GETLENGTH);
   if (length <= 0) return {};
   const char* data = static_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
-  return std::string(data, static_cast<std::size_t>(length));
+  return std::string_view(data, static_cast<std::size_t>(length));
 }
 
-void TextEditor::SetText(std::string_view text) {
+void TextEditor::BeginReplacing(std::size_t size) {
   watcher_->Flush();
   replacingText_ = true;
   changeBar_->SetPaused(true);
@@ -126,10 +129,13 @@ void TextEditor::SetText(std::string_view text) {
   SendScintilla(SCI_CLEARALL);
   // Room for typing comes with the text: otherwise the first keys after it
   // would move the whole text into a larger buffer.
-  SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(text.size() + text.size() / 8 + 4096));
-  if (!text.empty()) SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
+  SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(size + size / 8 + 4096));
+}
+
+void TextEditor::EndReplacing() {
   SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
   SendScintilla(SCI_EMPTYUNDOBUFFER);
+  SendScintilla(SCI_SETSAVEPOINT);
   SendScintilla(SCI_GOTOPOS, 0UL);
   watcher_->Flush();
   changeBar_->SetPaused(false);
@@ -140,6 +146,29 @@ void TextEditor::SetText(std::string_view text) {
   replacingText_ = false;
   emit textReplaced();
 }
+
+void TextEditor::SetText(std::string_view text) {
+  BeginReplacing(text.size());
+  if (!text.empty()) SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
+  EndReplacing();
+}
+
+void TextEditor::SetFileText(std::string_view fileText) {
+  constexpr std::size_t kPiece = 1 << 20;
+  BeginReplacing(fileText.size());
+  std::string piece;
+  for (std::size_t at = 0; at < fileText.size();) {
+    std::size_t end = std::min(fileText.size(), at + kPiece);
+    if (end < fileText.size() && fileText[end - 1] == '\r' && fileText[end] == '\n') ++end;
+    piece.clear();
+    AppendEditorText(piece, fileText.substr(at, end - at), end == fileText.size());
+    if (!piece.empty()) SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(piece.size()), piece.data());
+    at = end;
+  }
+  EndReplacing();
+}
+
+bool TextEditor::ChangedSinceSet() const { return SendScintilla(SCI_GETMODIFY) != 0; }
 
 Lines TextEditor::GetLines() const { return SplitEditorLines(Text()); }
 

@@ -31,8 +31,15 @@ class TextEditor : public QsciScintilla {
   ~TextEditor() override;
 
   std::string Text() const;
+  // The text without a copy; valid until the next change.
+  std::string_view TextView() const;
   // Replaces the whole text; the undo history starts anew.
   void SetText(std::string_view text);
+  // The same from file text (any line ends), handed over in pieces so that a
+  // big sheet is not held twice on the way.
+  void SetFileText(std::string_view fileText);
+  // True once the text was changed after SetText.
+  bool ChangedSinceSet() const;
   // True while SetText is at work.
   bool replacingText() const { return replacingText_; }
 
@@ -95,6 +102,8 @@ class TextEditor : public QsciScintilla {
  private:
   void ApplyFont();
   void OnLinesEdited();
+  void BeginReplacing(std::size_t size);
+  void EndReplacing();
 
   int fontSize_ = kDesignedFontSize;
   bool replacingText_ = false;

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -335,20 +336,64 @@ std::string JoinEditorLines(const Lines& lines) {
 
 namespace kladdo {
 
+void AppendEditorText(std::string& out, std::string_view text, bool last) {
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    // Runs without line ends are copied whole.
+    std::size_t end = i;
+    while (end < n && text[end] != '\r' && text[end] != '\n') ++end;
+    out.append(text.data() + i, end - i);
+    if (end == n) break;
+    i = end;
+    if (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
+    ++i;
+    if (i < n || !last) out += '\n';  // the last line end adds no line
+  }
+}
+
 std::string FileTextToEditorText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  const std::size_t n = text.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
-      if (i + 1 < n) out += '\n';  // the last line end adds no line
-    } else {
-      out += c;
-    }
-  }
+  AppendEditorText(out, text, true);
   return out;
+}
+
+std::string EditorTextToFileText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16 + 2);
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    std::size_t end = i;
+    while (end < n && text[end] != '\r' && text[end] != '\n') ++end;
+    out.append(text.data() + i, end - i);
+    if (end == n) break;
+    i = end;
+    if (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
+    ++i;
+    out += "\r\n";
+  }
+  if (n > 0) out += "\r\n";
+  return out;
+}
+
+bool IsNormalFileText(std::string_view text) {
+  // Every line end is CR LF, and the text ends with one.
+  if (text.empty()) return true;
+  if (text.size() < 2 || text[text.size() - 2] != '\r' || text.back() != '\n') return false;
+  // Each LF follows a CR, and there are as many CRs as LFs: then each CR is
+  // followed by an LF too.
+  std::size_t lfs = 0;
+  for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\n', text.data() + text.size() - p)));
+       ++p, ++lfs)
+    if (p == text.data() || p[-1] != '\r') return false;
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r')) == lfs;
+}
+
+std::string NormalFileText(std::string text) {
+  if (IsNormalFileText(text)) return text;
+  return JoinLines(SplitLines(text));
 }
 
 }  // namespace kladdo

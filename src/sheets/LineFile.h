@@ -65,5 +65,17 @@ namespace kladdo {
 // File text to editor text in one pass: every line end becomes LF and the
 // line end after the last line goes (same as JoinEditorLines(SplitLines(t))).
 std::string FileTextToEditorText(std::string_view fileText);
+// The same for a text given in pieces: `out` gets the piece; `last` tells
+// whether it ends the text. A piece must not end between CR and LF.
+void AppendEditorText(std::string& out, std::string_view piece, bool last);
+
+// Editor text to file text: every line end becomes CR LF and, unless the
+// text is empty, one more follows (same as JoinLines(SplitEditorLines(t))).
+std::string EditorTextToFileText(std::string_view editorText);
+
+// File text as Kladdo writes it (same as JoinLines(SplitLines(t))); a text
+// that is already so is taken over without a copy.
+std::string NormalFileText(std::string fileText);
+bool IsNormalFileText(std::string_view fileText);
 
 }  // namespace kladdo

@@ -75,19 +75,33 @@ bool ProbeSheetFile(const std::string& path, const SheetStore::FileState* known,
   std::string data;
   if (!ReadFileBytes(path, data, error)) return false;
   state.bytesHash = HashBytes(data);
-  state.textHash = HashFileText(SplitLines(data));
+  // Files Kladdo wrote are in its own form already: no second pass.
+  state.textHash = IsNormalFileText(data) ? state.bytesHash : HashFileText(SplitLines(data));
   bytes = std::move(data);
   return true;
 }
 
+const Lines& SheetStore::buffer(int sheet) const {
+  auto& lines = lines_[Index(sheet)];
+  if (!lines) lines = SplitLines(buffers_[Index(sheet)]);
+  return *lines;
+}
+
 void SheetStore::setBuffer(int sheet, Lines lines) {
-  buffers_[Index(sheet)] = std::move(lines);
+  buffers_[Index(sheet)] = JoinLines(lines);
+  lines_[Index(sheet)] = std::move(lines);
+  bufferHashes_[Index(sheet)].reset();
+}
+
+void SheetStore::setBufferFileText(int sheet, std::string fileText) {
+  buffers_[Index(sheet)] = std::move(fileText);
+  lines_[Index(sheet)].reset();
   bufferHashes_[Index(sheet)].reset();
 }
 
 std::uint64_t SheetStore::BufferHash(int sheet) const {
   auto& cached = bufferHashes_[Index(sheet)];
-  if (!cached) cached = HashFileText(buffers_[Index(sheet)]);
+  if (!cached) cached = HashBytes(buffers_[Index(sheet)]);
   return *cached;
 }
 
@@ -102,7 +116,7 @@ void SheetStore::LoadAll() {
     std::optional<std::string> bytes;
     std::string error;
     if (ProbeSheetFile(SheetFilePath(n), nullptr, state, bytes, error) && bytes) {
-      Adopt(n, state, *bytes);
+      Adopt(n, state, std::move(*bytes));
     } else {
       // Missing or unreadable: an empty sheet. An unreadable file is not
       // known, so it is never taken for Kladdo's own.
@@ -113,15 +127,25 @@ void SheetStore::LoadAll() {
   }
 }
 
-void SheetStore::Adopt(int sheet, const FileState& state, std::string_view bytes) {
-  setBuffer(sheet, SplitLines(bytes));
+void SheetStore::Adopt(int sheet, const FileState& state, std::string bytes) {
+  setBufferFileText(sheet, NormalFileText(std::move(bytes)));
   known_[Index(sheet)] = state;
 }
 
 SheetStore::SaveResult SheetStore::SaveAll(Lines editorLines) {
   setBuffer(current_, std::move(editorLines));
+  return SaveBuffers();
+}
+
+SheetStore::SaveResult SheetStore::SaveAllEditorText(std::string_view editorText) {
+  // The old text goes first: a big sheet is never held three times.
+  setBufferFileText(current_, {});
+  setBufferFileText(current_, EditorTextToFileText(editorText));
+  return SaveBuffers();
+}
+
+SheetStore::SaveResult SheetStore::SaveBuffers() {
   SaveResult result;
-  std::array<std::string, kSheetCount> texts;
   std::array<FileState, kSheetCount> probed;
   std::vector<std::pair<std::string, std::string_view>> files;
   std::vector<int> written;
@@ -140,7 +164,7 @@ SheetStore::SaveResult SheetStore::SaveAll(Lines editorLines) {
     const bool fileChanged = now.exists && now.bytesHash != was.bytesHash;
     const bool bufferChanged = ours != was.textHash;
     if (fileChanged && !bufferChanged && now.textHash != was.textHash) {
-      Adopt(n, now, *bytes);
+      Adopt(n, now, std::move(*bytes));
       result.adopted.push_back(n);
       continue;
     }
@@ -170,8 +194,7 @@ SheetStore::SaveResult SheetStore::SaveAll(Lines editorLines) {
         if (foreign) result.conflicts.push_back({n, kept.path});
       }
     }
-    texts[i] = JoinLines(buffers_[i]);
-    files.emplace_back(SheetFilePath(n), texts[i]);
+    files.emplace_back(SheetFilePath(n), buffers_[i]);
     written.push_back(n);
   }
   const std::vector<std::string> errors = WriteFilesAtomic(files);
@@ -188,8 +211,7 @@ SheetStore::SaveResult SheetStore::SaveAll(Lines editorLines) {
     ProbeSheetFile(SheetFilePath(n), nullptr, state, unused, error);
     // What was written is known without reading it back.
     if (state.exists) {
-      state.bytesHash = HashBytes(texts[i]);
-      state.textHash = BufferHash(n);
+      state.bytesHash = state.textHash = BufferHash(n);
     }
     known_[i] = state;
     result.onDisk.push_back(n);
@@ -217,7 +239,7 @@ std::vector<int> SheetStore::TakeForeignChanges(const std::function<Lines()>& ed
     if (now.textHash == was.textHash) continue;  // only line ends differ: the next save writes CR LF
     const std::uint64_t ours = n == current_ ? HashFileText(editorLines()) : BufferHash(n);
     if (ours != was.textHash) continue;  // both changed: the next save keeps both
-    Adopt(n, now, *bytes);
+    Adopt(n, now, std::move(*bytes));
     taken.push_back(n);
   }
   if (!taken.empty()) UpdateSheetHints();
@@ -226,11 +248,11 @@ std::vector<int> SheetStore::TakeForeignChanges(const std::function<Lines()>& ed
 
 void SheetStore::UpdateSheetHints() {
   for (int n = 1; n <= kSheetCount; ++n)
-    if (!buffers_[Index(n)].empty() && IsBlank(buffers_[Index(n)])) setBuffer(n, {});
+    if (!buffers_[Index(n)].empty() && IsBlank(buffers_[Index(n)])) setBufferFileText(n, {});
   for (int n = 1; n <= kSheetCount; ++n) {
-    const Lines& b = buffers_[Index(n)];
+    const std::string_view b = buffers_[Index(n)];
     if (b.empty()) continue;
-    const std::string_view first = TrimControl(b.front());
+    const std::string_view first = TrimControl(b.substr(0, b.find_first_of("\r\n")));
     if (!first.empty()) hints_[Index(n)] = std::string(first);
   }
 }

@@ -72,9 +72,13 @@ class SheetStore {
   int current() const { return current_; }
   void setCurrent(int sheet) { current_ = sheet; }
 
-  const Lines& buffer(int sheet) const { return buffers_[Index(sheet)]; }
+  // A sheet's text is kept as the bytes its file gets: one piece of memory,
+  // written as it is. Its lines are made when asked for.
+  const Lines& buffer(int sheet) const;
+  const std::string& bufferFileText(int sheet) const { return buffers_[Index(sheet)]; }
   void setBuffer(int sheet, Lines lines);
-  bool isEmpty(int sheet) const { return buffer(sheet).empty(); }
+  void setBufferFileText(int sheet, std::string fileText);  // in the form NormalFileText gives
+  bool isEmpty(int sheet) const { return buffers_[Index(sheet)].empty(); }
   // True when the sheet file holds exactly the buffer's text.
   bool BufferOnDisk(int sheet) const;
   const FileState& fileState(int sheet) const { return known_[Index(sheet)]; }
@@ -85,6 +89,8 @@ class SheetStore {
   // unseen: when Kladdo's sheet is unchanged the file's text is taken,
   // otherwise the file's text is kept as a version first.
   SaveResult SaveAll(Lines editorLines);
+  // The same with the editor's text (lines joined by LF).
+  SaveResult SaveAllEditorText(std::string_view editorText);
 
   // Looks for sheet files that another program changed and takes their text
   // where Kladdo's sheet did not change. `editorLines` gives the current
@@ -101,11 +107,13 @@ class SheetStore {
   static std::size_t Index(int sheet);  // sheets outside 1..10 count as sheet 1
 
   std::uint64_t BufferHash(int sheet) const;
-  void Adopt(int sheet, const FileState& state, std::string_view bytes);
+  void Adopt(int sheet, const FileState& state, std::string bytes);
+  SaveResult SaveBuffers();
 
   DataFolder folder_;
   int current_ = 1;
-  std::array<Lines, kSheetCount> buffers_;
+  std::array<std::string, kSheetCount> buffers_;
+  mutable std::array<std::optional<Lines>, kSheetCount> lines_;
   mutable std::array<std::optional<std::uint64_t>, kSheetCount> bufferHashes_;
   std::array<FileState, kSheetCount> known_;
   std::array<std::string, kSheetCount> hints_;

@@ -57,6 +57,28 @@ TEST(LineFile, JoinPutsCrLfAfterEveryLine) {
   EXPECT_EQ(SplitEditorLines(JoinEditorLines({"a", ""})), (Lines{"a", ""}));
 }
 
+TEST(LineFile, TheOnePassConversionsAgreeWithSplittingAndJoining) {
+  // Each conversion is checked against the line-by-line way it stands for.
+  const std::string texts[] = {"",         "a",        "a\r\n",          "a\n",           "a\r",
+                               "\r\n",     "\n\n",     "a\r\nb",         "a\r\n\r\nb\r\n", "a\rb\nc\r\n",
+                               "\r\r\n\n", "ä\0ü\r\n", "x\xff\xfe\ny", "\r",             "a\r\n\r"};
+  for (const std::string& t : texts) {
+    SCOPED_TRACE(::testing::PrintToString(t));
+    EXPECT_EQ(EditorTextToFileText(t), JoinLines(SplitEditorLines(t)));
+    EXPECT_EQ(NormalFileText(t), JoinLines(SplitLines(t)));
+    EXPECT_EQ(IsNormalFileText(t), JoinLines(SplitLines(t)) == t);
+    EXPECT_EQ(FileTextToEditorText(t), JoinEditorLines(SplitLines(t)));
+    // In two pieces, split anywhere but between CR and LF.
+    for (std::size_t cut = 0; cut <= t.size(); ++cut) {
+      if (cut > 0 && cut < t.size() && t[cut - 1] == '\r' && t[cut] == '\n') continue;
+      std::string pieces;
+      AppendEditorText(pieces, std::string_view(t).substr(0, cut), cut == t.size());
+      AppendEditorText(pieces, std::string_view(t).substr(cut), true);
+      EXPECT_EQ(pieces, FileTextToEditorText(t)) << "cut at " << cut;
+    }
+  }
+}
+
 TEST(LineFile, WritesAndReadsBytesUnchanged) {
   QTemporaryDir dir;
   const std::string path = dir.path().toStdString() + "/x.txt";

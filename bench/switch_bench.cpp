@@ -39,12 +39,13 @@ struct Fixture {
   QTemporaryDir dir;
   std::unique_ptr<kladdo::MainWindow> window;
 
-  Fixture() {
+  // Ten sheets of 1 MB; sheet a of `firstBytes` when given.
+  explicit Fixture(std::size_t firstBytes = 1000000) {
     QDir().mkpath(dir.path() + "/bin/datenblatt");
     for (int n = 1; n <= 10; ++n)
       kladdo::WriteFileAtomic(dir.path().toStdString() + "/bin/datenblatt/" + (n < 10 ? "0" : "") +
                                   std::to_string(n) + ".txt",
-                              Sheet(1000000, static_cast<char>('a' + n)));
+                              Sheet(n == 1 ? firstBytes : 1000000, static_cast<char>('a' + n)));
     kladdo::Environment env;
     env.executablePath = dir.path().toStdString() + "/bin/kladdo";
     env.dataHome = dir.path().toStdString() + "/home";
@@ -87,6 +88,40 @@ void BM_Load20MBSheet(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Load20MBSheet)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Typing at the end of a 50 MB sheet a through the window, a key every 40 ms
+// with pauses, while the journal flushes on its own timers (after a pause and
+// at least once a second). The counter is the longest single pass of the
+// event loop: what a key or a scroll may have had to wait for. The first key
+// after the sheet came in (when the journal starts) is included.
+void BM_TypingInA50MBSheetLongestWait(benchmark::State& state) {
+  Fixture f(50'000'000);
+  kladdo::TextEditor* editor = f.window->editor();
+  editor->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+  double longest = 0;
+  auto pass = [&] {
+    QElapsedTimer t;
+    t.start();
+    QCoreApplication::processEvents();
+    editor->viewport()->repaint();
+    longest = std::max(longest, t.nsecsElapsed() / 1e6);
+  };
+  for (auto _ : state) {
+    for (int key = 0; key < 60; ++key) {
+      QElapsedTimer t;
+      t.start();
+      QTest::keyClick(editor, Qt::Key_X);
+      pass();
+      // A pause of 300 ms after every 20 keys lets the idle flush come.
+      const int gap = key % 20 == 19 ? 300 : 40;
+      QElapsedTimer wait;
+      wait.start();
+      while (wait.elapsed() < gap) pass();
+    }
+  }
+  state.counters["longest_wait_ms"] = longest;
+}
+BENCHMARK(BM_TypingInA50MBSheetLongestWait)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The write that follows a pause in typing: the current sheet (1 MB) into its
 // recovery file, renamed into place and the folder synced.

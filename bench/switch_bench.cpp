@@ -89,6 +89,32 @@ void BM_Load20MBSheet(benchmark::State& state) {
 }
 BENCHMARK(BM_Load20MBSheet)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A start with a 100 MB sheet a: from making the window until its text is
+// painted. Peak memory is best read from the whole process (bench/startup.sh).
+void BM_StartWithA100MBSheet(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    QTemporaryDir dir;
+    QDir().mkpath(dir.path() + "/bin/datenblatt");
+    kladdo::WriteFileAtomic(dir.path().toStdString() + "/bin/datenblatt/01.txt", Sheet(100'000'000, 'a'));
+    kladdo::Environment env;
+    env.executablePath = dir.path().toStdString() + "/bin/kladdo";
+    env.dataHome = dir.path().toStdString() + "/home";
+    env.locale = QLocale(QLocale::German);
+    env.now = [] { return QDateTime::currentDateTime(); };
+    env.screenSize = [] { return QSize(1920, 1080); };
+    state.ResumeTiming();
+    auto window = std::make_unique<kladdo::MainWindow>(env);
+    window->show();
+    window->editor()->viewport()->repaint();
+    state.PauseTiming();
+    if (!QTest::qWaitFor([&] { return window->initialised(); }, 60000)) std::abort();
+    window.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_StartWithA100MBSheet)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 // Typing at the end of a 50 MB sheet a through the window, a key every 40 ms
 // with pauses, while the journal flushes on its own timers (after a pause and
 // at least once a second). The counter is the longest single pass of the

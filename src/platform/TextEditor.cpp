@@ -127,6 +127,10 @@ void TextEditor::BeginReplacing(std::size_t size) {
   changeBar_->SetPaused(true);
   SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
   SendScintilla(SCI_CLEARALL);
+  // Bookmarks and changes belonged to the text that was there before. They
+  // go while the text is one empty line: later each would walk every line.
+  changeBar_->Reset();
+  bookmarks_->Clear();
   // Room for typing comes with the text: otherwise the first keys after it
   // would move the whole text into a larger buffer.
   SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(size + size / 8 + 4096));
@@ -139,9 +143,7 @@ void TextEditor::EndReplacing() {
   SendScintilla(SCI_GOTOPOS, 0UL);
   watcher_->Flush();
   changeBar_->SetPaused(false);
-  // Bookmarks, changes and the width of long lines belonged to the text that was there before.
-  changeBar_->Reset();
-  bookmarks_->Clear();
+  // The width of long lines belonged to the text that was there before.
   SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
   replacingText_ = false;
   emit textReplaced();

@@ -336,20 +336,40 @@ std::string JoinEditorLines(const Lines& lines) {
 
 namespace kladdo {
 
-void AppendEditorText(std::string& out, std::string_view text, bool last) {
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  while (i < n) {
-    // Runs without line ends are copied whole.
-    std::size_t end = i;
-    while (end < n && text[end] != '\r' && text[end] != '\n') ++end;
-    out.append(text.data() + i, end - i);
-    if (end == n) break;
-    i = end;
-    if (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
-    ++i;
-    if (i < n || !last) out += '\n';  // the last line end adds no line
+namespace {
+
+// Calls line(content) for each line of the text and lineEnd() after each
+// line end (CR LF, a lone CR or a lone LF). Searches with memchr: a big sheet
+// is converted at memory speed.
+template <typename Line, typename LineEnd>
+void ForEachLine(std::string_view text, Line line, LineEnd lineEnd) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    const char* contentEnd = !lf ? end : (lf > p && lf[-1] == '\r') ? lf - 1 : lf;
+    if (const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(contentEnd - p)))) {
+      line(std::string_view(p, static_cast<std::size_t>(cr - p)));
+      p = cr + 1;
+      lineEnd(p);
+      continue;
+    }
+    line(std::string_view(p, static_cast<std::size_t>(contentEnd - p)));
+    if (!lf) break;
+    p = lf + 1;
+    lineEnd(p);
   }
+}
+
+}  // namespace
+
+void AppendEditorText(std::string& out, std::string_view text, bool last) {
+  const char* const end = text.data() + text.size();
+  ForEachLine(
+      text, [&out](std::string_view content) { out += content; },
+      [&out, end, last](const char* next) {
+        if (next < end || !last) out += '\n';  // the last line end adds no line
+      });
 }
 
 std::string FileTextToEditorText(std::string_view text) {
@@ -362,19 +382,9 @@ std::string FileTextToEditorText(std::string_view text) {
 std::string EditorTextToFileText(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 16 + 2);
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  while (i < n) {
-    std::size_t end = i;
-    while (end < n && text[end] != '\r' && text[end] != '\n') ++end;
-    out.append(text.data() + i, end - i);
-    if (end == n) break;
-    i = end;
-    if (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
-    ++i;
-    out += "\r\n";
-  }
-  if (n > 0) out += "\r\n";
+  ForEachLine(
+      text, [&out](std::string_view content) { out += content; }, [&out](const char*) { out += "\r\n"; });
+  if (!text.empty()) out += "\r\n";
   return out;
 }
 

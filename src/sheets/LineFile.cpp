@@ -9,8 +9,10 @@
 #include <algorithm>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +59,20 @@ std::string JoinLines(const Lines& lines) {
   return out;
 }
 
+namespace {
+
+// A big sheet is read into memory that the kernel may back with 2 MB pages:
+// far fewer page faults, which are what reading 100 MB costs most.
+void AskForHugePages(char* data, std::size_t size) {
+  constexpr std::uintptr_t kHuge = 2 * 1024 * 1024;
+  if (size < 4 * kHuge) return;
+  const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+  const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHuge - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+}  // namespace
+
 bool ReadFileBytes(const std::string& path, std::string& data, std::string& error) {
   // The path's bytes as they are: a name that is not UTF-8 opens too.
   struct stat st {};
@@ -73,7 +89,10 @@ bool ReadFileBytes(const std::string& path, std::string& data, std::string& erro
     return false;
   }
   data.clear();
-  if (st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
+  if (st.st_size > 0) {
+    data.reserve(static_cast<std::size_t>(st.st_size));
+    AskForHugePages(data.data(), data.capacity());
+  }
   char buffer[1 << 16];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);

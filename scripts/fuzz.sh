@@ -18,14 +18,16 @@ seconds="${FUZZ_SECONDS:-20}"
 build="${FUZZ_BUILD_DIR:-build-fuzz}"
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(fuzz_lines fuzz_settings fuzz_reminder fuzz_amount fuzz_wrap fuzz_journal)
+  targets=(fuzz_lines fuzz_settings fuzz_reminder fuzz_amount fuzz_wrap fuzz_journal fuzz_utf16)
 fi
 
 # Amounts longer than 255 characters are not read at all; a little beyond
-# that is enough. The others take whole sheets of text.
+# that is enough. The UTF-16 count is checked at every byte of its input, and
+# a line or two show every case. The others take whole sheets of text.
 max_len() {
   case "$1" in
     fuzz_amount) echo 1024 ;;
+    fuzz_utf16) echo 512 ;;
     *) echo 4096 ;;
   esac
 }

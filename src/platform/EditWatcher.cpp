@@ -14,26 +14,16 @@ using S = QsciScintillaBase;
 
 EditWatcher::EditWatcher(QsciScintillaBase& editor) : QObject(&editor), editor_(editor) {
   connect(&editor_, &QsciScintillaBase::SCN_MODIFIED, this, &EditWatcher::OnModified);
-  SetCompletedChangeReports(false);
-}
-
-void EditWatcher::SetCompletedChangeReports(bool on) {
-  completedReports_ = on;
-  unsigned long mask = S::SC_MOD_BEFOREINSERT | S::SC_MOD_BEFOREDELETE | S::SC_MOD_CHANGEFOLD;
-  if (on) mask |= S::SC_MOD_INSERTTEXT | S::SC_MOD_DELETETEXT;
-  Sci(editor_, S::SCI_SETMODEVENTMASK, mask);
+  Sci(editor_, S::SCI_SETMODEVENTMASK, S::SC_MOD_BEFOREINSERT | S::SC_MOD_BEFOREDELETE | S::SC_MOD_CHANGEFOLD);
 }
 
 void EditWatcher::OnModified(int position, int type, const char*, int length, int, int, int, int, int, int) {
-  if (type & (S::SC_MOD_INSERTTEXT | S::SC_MOD_DELETETEXT)) {
-    // The change is complete: report it at once.
-    Flush();
-    return;
-  }
   if (!(type & (S::SC_MOD_BEFOREINSERT | S::SC_MOD_BEFOREDELETE))) return;
   // The document is now as the previous change left it.
   Flush();
-  pending_ = (type & S::SC_MOD_BEFOREINSERT) ? Pending::Insert : Pending::Delete;
+  const bool insertion = type & S::SC_MOD_BEFOREINSERT;
+  emit changeAnnounced(insertion, position, length);
+  pending_ = insertion ? Pending::Insert : Pending::Delete;
   position_ = position;
   length_ = length;
   if (!flushQueued_) {

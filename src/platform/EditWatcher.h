@@ -2,13 +2,13 @@
 #pragma once
 // Tells the editor's features which lines an edit touched.
 //
-// QScintilla's accessibility bridge counts the characters from the start of
-// the text at every insertion and deletion it is notified of, which costs
-// hundreds of milliseconds per keystroke in a large text. So, while no
-// assistive technology listens, Scintilla reports only the announcements
-// before a change; the watcher keeps the last one and turns it into the
-// touched lines once the change has happened: at the next announcement, after
-// a key, before painting, or from the event loop.
+// QScintilla counts the characters from the start of the text at every
+// completed insertion and deletion Scintilla reports (for its accessibility
+// bridge, even when that bridge is not in use), which costs hundreds of
+// milliseconds per keystroke in a large text. So Scintilla reports only the
+// announcements before a change; the watcher keeps the last one and turns it
+// into the touched lines once the change has happened: at the next
+// announcement, after a key, before painting, or from the event loop.
 #include <QObject>
 
 class QsciScintillaBase;
@@ -20,16 +20,16 @@ class EditWatcher : public QObject {
  public:
   explicit EditWatcher(QsciScintillaBase& editor);
 
-  // With true, Scintilla also reports completed insertions and deletions
-  // (which QScintilla's accessibility bridge needs while a screen reader runs).
-  void SetCompletedChangeReports(bool on);
-  bool completedChangeReports() const { return completedReports_; }
-
   // Reports the pending change, if any, now.
   void Flush();
 
  signals:
+  // A change is about to be made; the text is still as before it (and the
+  // previous change has been reported). `length` bytes are inserted at
+  // `position`, or deleted from there.
+  void changeAnnounced(bool insertion, long position, long length);
   // Lines from first to last (from 0, as they are now) hold changed text.
+  // Each announced change is reported here once it is done.
   void linesEdited(int firstLine, int lastLine);
 
  private:
@@ -43,7 +43,6 @@ class EditWatcher : public QObject {
   long position_ = 0;
   long length_ = 0;
   bool flushQueued_ = false;
-  bool completedReports_ = false;
 };
 
 }  // namespace kladdo

@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Keeps QScintilla's accessibility bridge out of the way while no assistive
-// technology is active. The bridge counts characters from the start of the
-// text at every edit and screen update (a keystroke at the end of 50 MB costs
-// about half a second); while nobody listens the editor gets a plain widget
-// interface and Scintilla reports no completed edits. When a screen reader
-// becomes active, QScintilla's own bridge takes over again.
+// Speaks for the editor to assistive technology. While none is active the
+// editor gets a plain widget interface and costs nothing per keystroke.
+// While one is active (a screen reader) the editor gets EditorAccessible,
+// and this object reports what a screen reader needs: the text of each edit,
+// the caret and the selection, with offsets from Scintilla's UTF-16 line
+// index, which is kept only for that time (it costs memory).
+//
+// QScintilla's own bridge is never used: it counts the characters from the
+// start of the text at every edit and caret move, about 375 ms per keystroke
+// at the end of 50 MB.
 #include <QAccessible>
+#include <QObject>
+#include <QString>
 
 class QsciScintillaBase;
 
@@ -14,7 +20,7 @@ namespace kladdo {
 
 class EditWatcher;
 
-class EditorAccessibility : public QAccessible::ActivationObserver {
+class EditorAccessibility : public QObject, public QAccessible::ActivationObserver {
  public:
   EditorAccessibility(QsciScintillaBase& editor, EditWatcher& watcher);
   ~EditorAccessibility() override;
@@ -23,12 +29,51 @@ class EditorAccessibility : public QAccessible::ActivationObserver {
 
   void accessibilityActiveChanged(bool active) override;
 
+  // True while assistive technology is active and the editor's own bridge runs.
+  bool bridged() const { return bridged_; }
+
+  // Where the reports go: QAccessible::updateAccessibility, unless a test
+  // records them (Qt passes no report on, not even to its update handler,
+  // while its platform has no screen reader, as offscreen). Returns the
+  // sink before.
+  using EventSink = void (*)(QAccessibleEvent* event);
+  static EventSink SetEventSink(EventSink sink);
+
  private:
   static QAccessibleInterface* Factory(const QString& className, QObject* object);
-  void Apply(bool active);
+  void Start();
+  void Stop(bool reportPending);
+  void DropInterface();
+  void OnChangeAnnounced(bool insertion, long position, long length);
+  void OnLinesEdited();
+  void OnUpdateUi();
+
+  // The change Scintilla announced, with what has to be read before it
+  // happens: where it starts in units and the text it deletes.
+  struct Change {
+    bool pending = false;
+    bool insertion = false;
+    // Bytes that are not UTF-8 next to the change may join or part from it:
+    // then the whole lines around it are reported as replaced.
+    bool wholeLines = false;
+    long position = 0;
+    long length = 0;
+    long offset = 0;
+    long linesFrom = 0;  // byte position where the reported lines start
+    QString removed;
+  };
 
   QsciScintillaBase& editor_;
   EditWatcher& watcher_;
+  bool bridged_ = false;
+  Change change_;
+  // What the screen reader was last told.
+  bool edited_ = false;
+  long caretPosition_ = -1;
+  long anchorPosition_ = -1;
+  long caretOffset_ = -1;
+  long selectionStart_ = 0;
+  long selectionEnd_ = 0;
 };
 
 }  // namespace kladdo

@@ -61,13 +61,9 @@ TextEditor::TextEditor(QWidget* parent) : QsciScintilla(parent) {
 TextEditor::~TextEditor() = default;
 
 void TextEditor::OnLinesEdited() {
-  // Scintilla reports completed edits only while a screen reader listens, and
-  // with them QScintilla's own signals; otherwise they come from here.
+  // Scintilla reports no completed edits, and so QScintilla sends neither
+  // signal by itself.
   const long lines = SendScintilla(SCI_GETLINECOUNT);
-  if (watcher_->completedChangeReports()) {
-    lineCount_ = lines;
-    return;
-  }
   emit textChanged();
   if (lines != lineCount_) {
     lineCount_ = lines;

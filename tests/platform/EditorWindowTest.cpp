@@ -48,7 +48,7 @@ TEST(EditorWindow, CtrlSAndCtrlFReachTheWindowsActions) {
   EXPECT_EQ(WithCaret(editor), "|abc^");
 }
 
-TEST(EditorWindow, PlainAccessibilityWhileNobodyListensFullBridgeForAScreenReader) {
+TEST(EditorWindow, PlainAccessibilityWhileNobodyListensOwnBridgeForAScreenReader) {
   EditorWindow window;
   TextEditor& editor = *window.editor();
   editor.SetText("Haus\nMaus");
@@ -64,8 +64,9 @@ TEST(EditorWindow, PlainAccessibilityWhileNobodyListensFullBridgeForAScreenReade
   QAccessible::setActive(true);
   QAccessibleInterface* full = QAccessible::queryAccessibleInterface(&editor);
   ASSERT_NE(full, nullptr);
-  ASSERT_NE(full->textInterface(), nullptr) << "QScintilla's own bridge";
-  EXPECT_EQ(editor.SendScintilla(S::SCI_GETMODEVENTMASK) & completed, completed);
+  ASSERT_NE(full->textInterface(), nullptr) << "the editor's own bridge";
+  EXPECT_EQ(editor.SendScintilla(S::SCI_GETMODEVENTMASK) & completed, 0)
+      << "no completed edits reach QScintilla's bridge, which would count from the start";
   // Everything keeps working with the bridge.
   editor.SetCaret(2, 1);
   Type(&editor, QStringLiteral("H"));

@@ -31,37 +31,49 @@
 #   XDG_DATA_HOME), and a D-Bus session bus of its own whose accessibility bus
 #   is started before the program, as on a desktop (no screen reader runs).
 #   One start of each program before the first round warms the disk cache.
-#   The test file is the only argument (Kladdo shows it in sheet "a").
+#   The test file is the only argument (Kladdo shows it in sheet "a"): an
+#   empty file; 10 MB and 50 MB of note-like lines with umlauts (about 82
+#   bytes a line, LF; 607,887 lines in 50 MB); one line of 20 MB.
 # - "window mapped": from fork/exec to the MapNotify of the program's top-level
 #   window (the one whose _NET_WM_PID is the program), that is when the window
 #   manager has put it on the screen.
-# - "text drawn": the probe reads the window's pixels from the screen (MIT-SHM
-#   image of the root window over the window's rectangle) at every X DAMAGE
-#   event of the window and at least every 50 ms. Text is many sharp
-#   light/dark steps along pixel rows; a picture counts as text when it holds
-#   at least 1000 such steps more than the same program's empty window (the
-#   median of its "start" runs so far; a screen row of glyphs gives several
-#   thousand). The time taken is the moment the final picture first appeared,
-#   once it has stayed unchanged for 0.5 s. Changes in at most 4 pixel columns
-#   (a blinking caret) do not count as changes. A window that is mapped but
-#   frozen, blank or half drawn is not text drawn.
-# - "key latency": the caret is put at the end with Ctrl+End (after the text
-#   is drawn, the picture settled and the process quiet: at most 2 % CPU over
-#   a second), then the key "x" is typed through XTEST every 1.3 s, then every
-#   2.1 s; per key, the time from sending the key to the first picture that
-#   differs from the one before the key in more than 4 pixel columns.
+# - Pictures: the probe reads the window's pixels from the screen (an MIT-SHM
+#   image of the root window over the window's rectangle, so it sees what a
+#   user sees, dialogs on top included) at every X DAMAGE event of the window
+#   and at least every 50 ms. The desktop behind is plain black, so a window
+#   that is mapped but not drawn shows nothing that looks like text. Changes
+#   in at most 4 pixel columns (a blinking caret) do not count as changes.
+# - "text drawn": text is many sharp light/dark steps along pixel rows; a
+#   picture holds text when it has at least 1000 such steps more than the
+#   same program's empty window (the median of its "start" runs so far; one
+#   screen row of glyphs gives 2000 and more). Once a picture holding text
+#   has stayed unchanged for 0.5 s, the time taken is that of the earliest
+#   picture since text appeared that differs from this final one in under a
+#   tenth of its pixels: an info bar or status bar that changes later does
+#   not move it, a scroll or a new layout does. A window that is frozen,
+#   blank or half drawn is not text drawn. On timeout: "> S s".
+# - Keys at the end of 50 MB: after the text is drawn, Ctrl+End, then the
+#   picture settles and the process gets quiet (at most 2 % CPU over a
+#   second; at most 60 s). Idle CPU is taken over as long as the first run
+#   of keys lasts. Then a first key "x" (timed on its own, since a program
+#   may start work of its own at the first change), quiet again, then 8 keys
+#   1.3 s apart and 8 keys 2.1 s apart, through XTEST. Latency: from sending
+#   the key to the first picture that differs from the one before the key
+#   in more than 4 pixel columns; on timeout "> 5000 ms".
 # - "CPU per key": utime+stime of the process (/proc/PID/stat) across the keys
-#   of one spacing, minus the idle CPU of the same process over as long
-#   without keys just before the keys, divided by the number of keys.
+#   of one spacing, minus its idle CPU scaled to as long, divided by the keys.
 # - "peak memory": VmHWM of the process once the empty window has settled.
-# Resolution: a picture is read within about a millisecond of the damage event
-# that announces a change (plus the 2-5 ms one read of the window takes);
-# without damage events it would be the 50 ms poll. CPU time is counted in
-# clock ticks (10 ms), so CPU per key is good to about 10 ms / keys.
+# Resolution: a change is seen by the screen read that follows the damage
+# event announcing it; a read takes 1-3 ms on an idle X server (more while a
+# program keeps it busy) and the time taken is that of the read's start, so
+# a latency is good to about one read. Without damage events the 50 ms poll
+# would be the limit. CPU time comes in 10 ms clock ticks: with 8 keys a CPU
+# figure per key is good to about +-2.5 ms.
 # Programs are closed like a user closes them (the window manager's close)
 # unless text was typed (then SIGTERM, so no "save?" question waits); anything
 # left is killed, and everything started and the working folder are removed
-# at exit.
+# at exit. The programs run as the calling user (as root both peers show a
+# warning bar, which the empty-window baseline takes in).
 set -euo pipefail
 caller_dir=$PWD
 cd "$(dirname "$0")/.."
@@ -90,7 +102,10 @@ done
 case "$runs$keys$line_timeout$key_timeout" in
   *[!0-9]*) echo "peers: --runs, --keys, --line-timeout and --key-timeout take whole numbers" >&2; exit 2 ;;
 esac
-[ "$runs" -ge 1 ] && [ "$keys" -ge 1 ] || { echo "peers: --runs and --keys must be at least 1" >&2; exit 2; }
+if [ "$runs" -lt 1 ] || [ "$keys" -lt 1 ]; then
+  echo "peers: --runs and --keys must be at least 1" >&2
+  exit 2
+fi
 for p in $programs; do
   case "$p" in kladdo | bare | featherpad | mousepad) ;; *) echo "peers: unknown program $p" >&2; exit 2 ;; esac
 done
@@ -114,7 +129,7 @@ for f in "$probe" "$build/bench/peers/bare_qscintilla" "$build/src/app/kladdo"; 
 done
 
 # --- the desktop --------------------------------------------------------------
-# shellcheck source=../scripts/x11-session.sh
+# shellcheck source=scripts/x11-session.sh
 . "$repo/scripts/x11-session.sh"
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/kladdo-peers.XXXXXX")
 probe_pid=""

@@ -136,6 +136,8 @@ probe_pid=""
 # The probe leads a process group of its own with everything it started.
 end_probe_group() { kill -KILL -- "-$1" 2>/dev/null || true; }
 finish() {
+  # A process ended by a signal makes `wait` fail: nothing here may stop the cleanup.
+  set +e
   if [ -n "$probe_pid" ]; then
     kill "$probe_pid" 2>/dev/null && wait "$probe_pid" 2>/dev/null
     end_probe_group "$probe_pid"

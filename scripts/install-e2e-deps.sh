@@ -6,6 +6,9 @@
 # launcher and the AppStream file (scripts/package.sh).
 #   scripts/install-e2e-deps.sh               what the tests need
 #   scripts/install-e2e-deps.sh --screenshot  and ImageMagick for scripts/screenshot.sh
+#   scripts/install-e2e-deps.sh --peers       and the editors bench/peers.sh compares
+#                                             Kladdo with, a session bus, and the X
+#                                             client libraries its probe is built on
 # Only what is missing is installed; through sudo when not root.
 set -euo pipefail
 
@@ -13,5 +16,11 @@ extra=(
   xvfb openbox xdotool wmctrl x11-utils x11-apps
   appstream desktop-file-utils
 )
-if [ "${1:-}" = "--screenshot" ]; then extra+=(imagemagick); fi
+for option in "$@"; do
+  case "$option" in
+    --screenshot) extra+=(imagemagick) ;;
+    --peers) extra+=(featherpad mousepad dbus-daemon dbus-bin libx11-dev libxtst-dev libxdamage-dev libxext-dev) ;;
+    *) echo "install-e2e-deps: unknown option $option" >&2; exit 2 ;;
+  esac
+done
 exec "$(dirname "$0")/install-deps.sh" "${extra[@]}"

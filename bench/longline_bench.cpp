@@ -5,6 +5,13 @@
 // moving the caret to the end and typing there. Each step includes the
 // repaint, as the user sees it.
 //
+// Kladdo links the QScintilla it builds itself; a user's other QScintilla
+// programs use Debian's shared library. longline_bench runs Kladdo's editor
+// and a bare widget on Kladdo's QScintilla, longline_system_bench (the same
+// source built against Debian's library) the bare widget on Debian's; the
+// two cannot share one process, their classes have the same names.
+// bench/longline.sh runs them in turns and prints the medians side by side.
+//
 //   ./scripts/bench.sh, or build-bench/bench/longline_bench after it
 #include <benchmark/benchmark.h>
 
@@ -17,12 +24,29 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#ifndef KLADDO_BENCH_SYSTEM_QSCINTILLA
 #include "platform/TextEditor.h"
+#endif
 
 namespace {
 
 using S = QsciScintillaBase;
+
+// The font size Kladdo is designed for.
+constexpr int kFontSize = 13;
+
+#ifndef KLADDO_BENCH_SYSTEM_QSCINTILLA
+static_assert(kFontSize == kladdo::TextEditor::kDesignedFontSize);
+#endif
+
+// Arguments of both benchmarks: the editor (0 Kladdo, 1 a bare widget), the text.
+#ifdef KLADDO_BENCH_SYSTEM_QSCINTILLA
+const std::vector<std::vector<int64_t>> kArgs = {{1}, {0, 1}};
+#else
+const std::vector<std::vector<int64_t>> kArgs = {{0, 1}, {0, 1}};
+#endif
 
 // Words of a note pad, umlauts included, strung together without line breaks.
 std::string LongLine(std::size_t bytes) {
@@ -47,17 +71,18 @@ std::string LongLines(int kind) {
   return text;
 }
 
-std::unique_ptr<QsciScintilla> MakeEditor(bool kladdo) {
+std::unique_ptr<QsciScintilla> MakeEditor([[maybe_unused]] bool kladdo) {
   std::unique_ptr<QsciScintilla> editor;
-  if (kladdo) {
-    editor = std::make_unique<kladdo::TextEditor>();
-  } else {
+#ifndef KLADDO_BENCH_SYSTEM_QSCINTILLA
+  if (kladdo) editor = std::make_unique<kladdo::TextEditor>();
+#endif
+  if (!editor) {
     // What a plain program does with QScintilla: UTF-8 and a fixed-pitch font.
     editor = std::make_unique<QsciScintilla>();
     editor->setUtf8(true);
     QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::TypeWriter);
-    font.setPointSize(kladdo::TextEditor::kDesignedFontSize);
+    font.setPointSize(kFontSize);
     editor->setFont(font);
   }
   editor->resize(876, 567);
@@ -66,10 +91,12 @@ std::unique_ptr<QsciScintilla> MakeEditor(bool kladdo) {
   return editor;
 }
 
-void Load(QsciScintilla& editor, bool kladdo, const std::string& text) {
+void Load(QsciScintilla& editor, [[maybe_unused]] bool kladdo, const std::string& text) {
+#ifndef KLADDO_BENCH_SYSTEM_QSCINTILLA
   if (kladdo)
     static_cast<kladdo::TextEditor&>(editor).SetText(text);
   else
+#endif
     editor.SendScintilla(S::SCI_SETTEXT, static_cast<unsigned long>(0), text.c_str());
   editor.viewport()->repaint();
   QApplication::processEvents();
@@ -98,7 +125,7 @@ void BM_LoadUntilDrawn(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadUntilDrawn)
-    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgsProduct(kArgs)
     ->ArgNames({"bare", "lines"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
@@ -136,7 +163,7 @@ void BM_StepsAfterLoad(benchmark::State& state) {
   state.counters["longest_ms"] = longest;
 }
 BENCHMARK(BM_StepsAfterLoad)
-    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgsProduct(kArgs)
     ->ArgNames({"bare", "lines"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

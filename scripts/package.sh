@@ -71,8 +71,8 @@ fi
 # --- control fields and dependencies ---------------------------------------------
 name=$(dpkg-deb -f "$deb" Package)
 depends=$(dpkg-deb -f "$deb" Depends)
-if [ "$name" = kladdo ] && [[ "$depends" == *libqt6widgets6* ]] && [[ "$depends" == *libqscintilla2-qt6-15* ]]; then
-  pass "package kladdo depends on Qt 6 and QScintilla"
+if [ "$name" = kladdo ] && [[ "$depends" == *libqt6widgets6* ]]; then
+  pass "package kladdo depends on Qt 6"
 else
   fail "control fields: Package='$name' Depends='$depends'"
 fi
@@ -146,6 +146,22 @@ trap 'rm -rf "$tmp"' EXIT
 # The unpacked program lies in <tmp>/root/usr/bin: a system program folder.
 dpkg -x "$deb" "$tmp/root"
 exe=$tmp/root/usr/bin/kladdo
+
+# QScintilla is either built into the program (the default), and then the
+# copyright file says so, or Debian's shared library, and then a dependency.
+copyright_file=$tmp/root/usr/share/doc/kladdo/copyright
+if readelf -d "$exe" | grep -q 'NEEDED.*libqscintilla2'; then
+  if [[ "$depends" == *libqscintilla2-qt6-15* ]]; then
+    pass "the program links Debian's QScintilla and depends on it"
+  else
+    fail "the program links libqscintilla2 but Depends lacks libqscintilla2-qt6-15: '$depends'"
+  fi
+elif grep -q "modified copy of QScintilla" "$copyright_file" && grep -q "^License: Scintilla" "$copyright_file" &&
+  [[ "$depends" != *libqscintilla2* ]]; then
+  pass "QScintilla is built in, named with its licences in the copyright file, and no dependency"
+else
+  fail "QScintilla is built into the program but the copyright file does not say so (or it is a dependency)"
+fi
 
 if command -v desktop-file-validate >/dev/null; then
   if out=$(desktop-file-validate "$tmp/root/usr/share/applications/kladdo.desktop" 2>&1) && [ -z "$out" ]; then

@@ -1,0 +1,227 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A long line in the patched QScintilla: its layout after a change equals a
+// layout made from scratch, the caret's column is counted as before, and the
+// part of it on screen is drawn as if it were the whole line.
+#include <gtest/gtest.h>
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QImage>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using S = QsciScintillaBase;
+
+// Words of a note, umlauts, a euro sign and, if asked for, now and then a
+// tab, on one line.
+std::string LongText(std::size_t bytes, bool tabs = true) {
+  static const char* const kWords[] = {"Einkaufen", "\xc3\x84pfel", "Birnen", "25,90 \xe2\x82\xac", "K\xc3\xa4se",
+                                       "Wochenende", "Geburtstag", "J\xc3\xbcrgen", "Termin\t", "\xc3\xbc" "ber"};
+  std::string text;
+  for (std::size_t i = 0; text.size() < bytes; ++i) {
+    const std::string word = kWords[(i * 7 + i / 13) % 10];
+    text += (tabs || word.back() != '\t') ? word : word.substr(0, word.size() - 1);
+    text += ' ';
+  }
+  return text;
+}
+
+long Sci(QsciScintilla& editor, unsigned int message, unsigned long w = 0, long l = 0) {
+  return editor.SendScintilla(message, w, l);
+}
+
+// A bare editor as a program sets it up: UTF-8, a fixed-pitch font, no
+// margins, no scroll bars, no caret, so that only the text is drawn. At 15
+// points (20 pixels) a character of Liberation Mono is 12 pixels wide, so a
+// line scrolled by whole characters lies on the same pixels.
+std::unique_ptr<QsciScintilla> MakeEditor(const char* face = "Courier New", int width = 600) {
+  auto editor = std::make_unique<QsciScintilla>();
+  editor->setUtf8(true);
+  QFont font(QString::fromLatin1(face));
+  font.setStyleStrategy(QFont::NoAntialias);
+  font.setPointSize(15);
+  editor->setFont(font);
+  Sci(*editor, S::SCI_SETFONTQUALITY, S::SC_EFF_QUALITY_NON_ANTIALIASED);
+  for (unsigned long margin = 0; margin < 5; ++margin) Sci(*editor, S::SCI_SETMARGINWIDTHN, margin, 0);
+  Sci(*editor, S::SCI_SETMARGINLEFT, 0, 0);
+  Sci(*editor, S::SCI_SETHSCROLLBAR, 0);
+  Sci(*editor, S::SCI_SETVSCROLLBAR, 0);
+  Sci(*editor, S::SCI_SETCARETSTYLE, S::CARETSTYLE_INVISIBLE);
+  editor->resize(width, 80);
+  editor->show();
+  if (!QTest::qWaitForWindowExposed(editor.get())) ADD_FAILURE() << "editor not shown";
+  return editor;
+}
+
+void SetText(QsciScintilla& editor, const std::string& text) {
+  editor.SendScintilla(S::SCI_SETTEXT, static_cast<unsigned long>(0), text.c_str());
+}
+
+std::string Text(QsciScintilla& editor) {
+  const long length = Sci(editor, S::SCI_GETLENGTH);
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  editor.SendScintilla(S::SCI_GETTEXT, static_cast<unsigned long>(length + 1), text.data());
+  text.resize(static_cast<std::size_t>(length));
+  return text;
+}
+
+long X(QsciScintilla& editor, long pos) { return Sci(editor, S::SCI_POINTXFROMPOSITION, 0, pos); }
+
+QImage Drawn(QsciScintilla& editor) {
+  editor.viewport()->repaint();
+  return editor.viewport()->grab().toImage();
+}
+
+// --- the caret's column --------------------------------------------------------
+
+struct ColumnCase {
+  std::string text;
+  long pos;
+  long column;
+};
+
+TEST(LongLineColumn, CountsCharactersAndTabStopsUpToTheCaret) {
+  const std::string a4095(4095, 'a');
+  const std::vector<ColumnCase> cases = {
+      {"abc", 3, 3},
+      {"a\tb", 2, 8},
+      {"a\tb", 3, 9},
+      {"\xc3\x84pfel", 6, 5},
+      {"\xc3\x84pfel", 1, 1},  // inside the first character
+      {"x\xff\xfey", 4, 4},    // bytes that are not UTF-8 count one each
+      {"ab\r\ncd", 3, 2},      // the line ends before its line end
+      {"ab\r\ncd", 5, 1},
+      {"\xe2\x82\xac\xe2\x82\xac", 6, 2},
+      {"\xf0\x9f\x98\x80x", 5, 2},
+      {a4095 + "\xc3\xa4" "b", 4098, 4097},           // a character across a block of 4096 bytes
+      {std::string(4094, 'a') + "\xe2\x82\xac" "b", 4098, 4096},
+      {a4095 + "\xe4" "b", 4097, 4097},               // a byte that is not UTF-8 at the block's end
+      {std::string(5000, 'a') + "\tb", 5002, 5009},
+      {std::string(9000, 'a') + "\n" + std::string(10, 'b'), 9006, 5},
+  };
+  auto editor = MakeEditor();
+  for (const ColumnCase& c : cases) {
+    SetText(*editor, c.text);
+    EXPECT_EQ(Sci(*editor, S::SCI_GETCOLUMN, static_cast<unsigned long>(c.pos)), c.column)
+        << "text of " << c.text.size() << " bytes, position " << c.pos;
+  }
+}
+
+// --- laying out again after a change ---------------------------------------------
+
+struct Change {
+  const char* name;
+  long pos;
+  long deleted;
+  std::string inserted;
+};
+
+// After each change, the x of every character of the line equals that in an
+// editor that laid the changed text out from scratch.
+void ExpectLayoutAsFromScratch(const char* face, long tolerance) {
+  auto editor = MakeEditor(face);
+  auto fresh = MakeEditor(face);
+  SetText(*editor, LongText(30000));
+  const long size = Sci(*editor, S::SCI_GETLENGTH);
+  X(*editor, size);  // laid out
+  const std::vector<Change> changes = {
+      {"typed at the end", size, 0, "x"},
+      {"typed again at the end", size + 1, 0, " Ende"},
+      {"erased at the end", size + 5, 1, ""},
+      {"typed in the middle of a word", 20001, 0, "\xc3\xa4"},
+      {"erased in the middle", 12000, 7, ""},
+      {"a tab typed late", 29000, 0, "\t"},
+      {"typed early", 3000, 0, "Anfang "},
+  };
+  for (const Change& c : changes) {
+    Sci(*editor, S::SCI_SETTARGETRANGE, static_cast<unsigned long>(c.pos), c.pos + c.deleted);
+    editor->SendScintilla(S::SCI_REPLACETARGET, c.inserted.size(), c.inserted.c_str());
+    const std::string text = Text(*editor);
+    SetText(*fresh, text);
+    const long length = static_cast<long>(text.size());
+    long mismatches = 0;
+    for (long pos = 0; pos <= length; pos = Sci(*editor, S::SCI_POSITIONAFTER, static_cast<unsigned long>(pos))) {
+      const long have = X(*editor, pos);
+      const long want = X(*fresh, pos);
+      if (std::abs(have - want) > tolerance && ++mismatches <= 3)
+        ADD_FAILURE() << c.name << ": x of " << pos << " is " << have << ", from scratch " << want;
+      if (pos == length) break;
+    }
+    EXPECT_EQ(mismatches, 0) << c.name;
+  }
+}
+
+TEST(LongLineLayout, AfterAChangeEqualsALayoutFromScratch) { ExpectLayoutAsFromScratch("Courier New", 0); }
+
+TEST(LongLineLayout, AfterAChangeInAProportionalFontEqualsALayoutFromScratchToAPixel) {
+  ExpectLayoutAsFromScratch("Liberation Sans", 1);
+}
+
+TEST(LongLineLayout, KeepsTheLineWholeWhenALineBreakIsTyped) {
+  auto editor = MakeEditor();
+  auto fresh = MakeEditor();
+  const std::string text = LongText(30000);
+  SetText(*editor, text);
+  X(*editor, static_cast<long>(text.size()));
+  editor->SendScintilla(S::SCI_INSERTTEXT, 15000UL, "\n");
+  SetText(*fresh, Text(*editor));
+  for (long pos : {0L, 5000L, 14999L, 15000L, 15001L, 20000L, static_cast<long>(text.size()) + 1}) {
+    EXPECT_EQ(X(*editor, pos), X(*fresh, pos)) << pos;
+    EXPECT_EQ(Sci(*editor, S::SCI_POINTYFROMPOSITION, 0, pos), Sci(*fresh, S::SCI_POINTYFROMPOSITION, 0, pos)) << pos;
+  }
+}
+
+// --- drawing ------------------------------------------------------------------
+
+// A long line scrolled to a character looks like the line from that
+// character on, not scrolled: no word is lost, doubled or moved. (Without
+// tabs: their stops count from the start of the line.)
+TEST(LongLineDrawing, AScrolledLineShowsWhatIsThere) {
+  const std::string text = LongText(30000, false);
+  auto editor = MakeEditor();
+  auto part = MakeEditor();
+  SetText(*editor, text);
+  ASSERT_EQ(X(*editor, 10) - X(*editor, 0), 120) << "characters of whole pixels";
+  for (long start : {350L, 5000L, 12345L, 29500L}) {
+    while ((static_cast<unsigned char>(text[static_cast<std::size_t>(start)]) & 0xc0) == 0x80) ++start;
+    SetText(*part, text.substr(static_cast<std::size_t>(start)));
+    Sci(*editor, S::SCI_SETXOFFSET, static_cast<unsigned long>(X(*editor, start) - X(*editor, 0)));
+    const QImage scrolled = Drawn(*editor);
+    const QImage unscrolled = Drawn(*part);
+    EXPECT_TRUE(scrolled == unscrolled) << "scrolled to byte " << start;
+    Sci(*editor, S::SCI_SETXOFFSET, 0);
+  }
+}
+
+// Marks (indicators) that begin left of the window are drawn as when they
+// are seen whole.
+TEST(LongLineDrawing, MarksBeginningLeftOfTheWindowAreDrawnWhole) {
+  const std::string text = LongText(30000);
+  const int margin = 200;
+  auto editor = MakeEditor("Courier New", 600);
+  auto wider = MakeEditor("Courier New", 600 + margin);
+  for (QsciScintilla* e : {editor.get(), wider.get()}) {
+    SetText(*e, text);
+    Sci(*e, S::SCI_INDICSETSTYLE, 8, S::INDIC_ROUNDBOX);
+    Sci(*e, S::SCI_INDICSETFORE, 8, 0x0000ff);
+    Sci(*e, S::SCI_INDICSETALPHA, 8, 255);
+    Sci(*e, S::SCI_SETINDICATORCURRENT, 8);
+    for (std::size_t found = text.find("K\xc3\xa4se"); found != std::string::npos; found = text.find("K\xc3\xa4se", found + 1))
+      Sci(*e, S::SCI_INDICATORFILLRANGE, found, 6);
+  }
+  // Left edges in the middle of a mark, far into the line.
+  for (std::size_t found : {text.find("K\xc3\xa4se", 20000), text.find("K\xc3\xa4se", 25000)}) {
+    const long x = X(*editor, static_cast<long>(found) + 2) - X(*editor, 0);
+    Sci(*editor, S::SCI_SETXOFFSET, static_cast<unsigned long>(x));
+    Sci(*wider, S::SCI_SETXOFFSET, static_cast<unsigned long>(x - margin));
+    const QImage cut = Drawn(*editor);
+    const QImage whole = Drawn(*wider).copy(margin, 0, cut.width(), cut.height());
+    EXPECT_TRUE(cut == whole) << "left edge at byte " << found + 2;
+  }
+}
+
+}  // namespace

@@ -197,7 +197,7 @@ LC_ALL=C one_line 20000000 >"$tmp/files/line-20mb.txt"
 LC_ALL=C notes 50000000 >"$tmp/files/notes-50mb.txt"
 
 # --- one run ------------------------------------------------------------------
-command_of() { # PROGRAM FILE
+command_of() { # PROGRAM
   case "$1" in
     kladdo) echo "$build/src/app/kladdo" ;;
     bare) echo "$build/bench/peers/bare_qscintilla" ;;
@@ -214,18 +214,31 @@ results=$tmp/results.tsv
 record() { printf '%s\t%s\t%s\n' "$1" "$2" "$3" >>"$results"; }
 
 # Baseline of light/dark steps of a program's empty window: median of its
-# start runs so far.
+# start runs so far; nothing before one succeeded.
 baseline() {
   awk -F'\t' -v p="$1" '$1 == p && $2 == "start.edges" { print $3 }' "$results" | sort -n |
-    awk '{ a[NR] = $1 } END { print (NR ? a[int((NR + 1) / 2)] : 0) }'
+    awk '{ a[NR] = $1 } END { if (NR) print a[int((NR + 1) / 2)] }'
+}
+# Runs a text figure only once the program's empty window gave a baseline:
+# without it a toolbar could pass for text.
+run_text_probe() { # PROGRAM ROUND FIGURE PROBE-ARGS... -- FILE
+  local b
+  b=$(baseline "$1")
+  if [ -z "$b" ]; then
+    echo "  $(name_of "$1"), $3, round $2: skipped, no empty window measured yet" >&2
+    return
+  fi
+  run_probe "$@" --baseline "$b"
 }
 
-run_probe() { # PROGRAM ROUND FIGURE PROBE-ARGS... -- FILE
+run_probe() { # PROGRAM ROUND FIGURE PROBE-ARGS... -- FILE [MORE PROBE-ARGS...]
   local prog=$1 round=$2 figure=$3
   shift 3
   local args=() file
   while [ "$1" != "--" ]; do args+=("$1"); shift; done
   file=$2
+  shift 2
+  args+=("$@")
   local run=$tmp/run
   rm -rf "$run"
   mkdir -p "$run/home" "$run/runtime"
@@ -269,35 +282,42 @@ for ((round = 1; round <= runs; round++)); do
     run_probe "$p" "$round" start --mode start -- "$tmp/files/empty.txt"
   done
   for p in $programs; do
-    run_probe "$p" "$round" text10 --mode text --timeout 60 --baseline "$(baseline "$p")" -- "$tmp/files/notes-10mb.txt"
+    run_text_probe "$p" "$round" text10 --mode text --timeout 60 -- "$tmp/files/notes-10mb.txt"
   done
   for p in $programs; do
-    run_probe "$p" "$round" line20 --mode text --timeout "$line_timeout" --baseline "$(baseline "$p")" -- "$tmp/files/line-20mb.txt"
+    run_text_probe "$p" "$round" line20 --mode text --timeout "$line_timeout" -- "$tmp/files/line-20mb.txt"
   done
   for p in $programs; do
-    run_probe "$p" "$round" keys50 --mode keys --timeout 120 --keys "$keys" --spacing 1.3,2.1 --key-timeout "$key_timeout" \
-      --baseline "$(baseline "$p")" -- "$tmp/files/notes-50mb.txt"
+    run_text_probe "$p" "$round" keys50 --mode keys --timeout 120 --keys "$keys" --spacing 1.3,2.1 \
+      --key-timeout "$key_timeout" -- "$tmp/files/notes-50mb.txt"
   done
 done
 
 # --- the table ----------------------------------------------------------------
 # Values of one program and figure; "timeout" sorts last.
 values() { awk -F'\t' -v p="$1" -v m="$2" '$1 == p && $2 == m { print ($3 == "timeout" ? 1e15 : $3) }' "$results" | sort -g; }
-# median min max count, or nothing
-stats() {
-  values "$1" "$2" | awk '{ a[NR] = $1 } END {
+# "median min max count above", or nothing; above=1: the median lies between
+# a figure and a timeout, and the median given is the least it can be.
+stats() { # PROGRAM METRIC [LIMIT-IN-RAW-UNITS]
+  values "$1" "$2" | awk -v limit="${3:-0}" '{ a[NR] = $1 } END {
     if (!NR) exit
-    m = (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2
-    printf "%s %s %s %d\n", m, a[1], a[NR], NR }'
+    above = 0
+    if (NR % 2) m = a[(NR + 1) / 2]
+    else if (a[NR / 2 + 1] >= 1e15 && a[NR / 2] < 1e15) { m = (a[NR / 2] + limit) / 2; above = 1 }
+    else m = (a[NR / 2] + a[NR / 2 + 1]) / 2
+    printf "%s %s %s %d %d\n", m, a[1], a[NR], NR, above }'
 }
 # One cell: median (min–max) in UNIT, with the ratio to Kladdo's median.
 cell() { # PROGRAM METRIC UNIT SCALE DECIMALS LIMIT
   local s k
-  s=$(stats "$1" "$2")
+  s=$(stats "$1" "$2" "$(awk -v l="${6:-0}" -v s="$4" 'BEGIN { print l * s }')")
   [ -n "$s" ] || { echo "—"; return; }
-  k=$(stats kladdo "$2" | cut -d' ' -f1)
+  k=$(stats kladdo "$2" "$(awk -v l="${6:-0}" -v s="$4" 'BEGIN { print l * s }')" | cut -d' ' -f1)
   awk -v s="$s" -v k="${k:-}" -v unit="$3" -v scale="$4" -v dec="$5" -v limit="$6" -v self="$([ "$1" = kladdo ] && echo 1)" '
-  function ratio(r) { return sprintf(r >= 10 || r <= -10 ? "%.0f×" : (r >= 1 || r <= -1) ? "%.1f×" : "%.2f×", r) }
+  function ratio(r,   a) {
+    a = r < 0 ? -r : r
+    return sprintf(a >= 10 ? "%.0f×" : a >= 1 ? "%.1f×" : a >= 0.01 ? "%.2f×" : "%.3f×", r)
+  }
   BEGIN {
     split(s, v, " ")
     f = "%." dec "f"
@@ -305,9 +325,10 @@ cell() { # PROGRAM METRIC UNIT SCALE DECIMALS LIMIT
       t[i] = (v[i] >= 1e15) ? "> " limit : sprintf(f, v[i] / scale)
       if (t[i] ~ /^-0(\.0*)?$/) t[i] = substr(t[i], 2)
     }
+    if (v[5]) t[1] = "> " t[1]
     out = (t[2] == t[3]) ? t[1] " " unit : t[1] " " unit " (" t[2] "–" t[3] ")"
     if (v[1] >= 1e15) out = "> " limit " " unit
-    if (!self && k != "" && k > 0 && k < 1e15 && v[1] < 1e15) out = out ", " ratio(v[1] / k)
+    if (!self && k != "" && k > 0 && k < 1e15 && v[1] < 1e15) out = out ", " (v[5] ? "> " : "") ratio(v[1] / k)
     else if (!self && k != "" && k >= 1e15 && v[1] < 1e15) out = out ", < " ratio(v[1] / (limit * scale))
     print out
   }'

@@ -119,6 +119,10 @@ void EditorAccessibility::OnChangeAnnounced(bool insertion, long position, long 
   change_.insertion = insertion;
   change_.position = position;
   change_.length = length;
+  if (length > kMostToldBytes) {
+    change_.untold = true;
+    return;
+  }
   const long end = insertion ? position : position + length;
   const EditorOffsets::Point start = offsets.At(position);
   bool clean = !start.loose && (insertion || !offsets.At(end).loose);
@@ -142,6 +146,11 @@ void EditorAccessibility::OnLinesEdited() {
   const Change change = std::move(change_);
   change_ = {};
   edited_ = true;
+  if (change.untold) {
+    // The caret is told at the next update, even where its offset stays.
+    caretOffset_ = -1;
+    return;
+  }
   const EditorOffsets offsets(editor_);
   if (change.wholeLines) {
     const long end = change.insertion ? change.position + change.length : change.position;

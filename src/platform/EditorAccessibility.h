@@ -32,6 +32,13 @@ class EditorAccessibility : public QObject, public QAccessible::ActivationObserv
   // True while assistive technology is active and the editor's own bridge runs.
   bool bridged() const { return bridged_; }
 
+  // A change of more bytes than this is not told with its text: a screen
+  // reader that gets the text of a whole 50 MB sheet (as at a start or a
+  // switch of sheets) is busy with it for half a minute and speaks no key
+  // in that time. It is told as a caret move instead, and the screen reader
+  // reads the caret's line of the new text.
+  static constexpr long kMostToldBytes = 1 << 20;
+
   // Where the reports go: QAccessible::updateAccessibility, unless a test
   // records them (Qt passes no report on, not even to its update handler,
   // while its platform has no screen reader, as offscreen). Returns the
@@ -53,6 +60,8 @@ class EditorAccessibility : public QObject, public QAccessible::ActivationObserv
   struct Change {
     bool pending = false;
     bool insertion = false;
+    // Too large to be told as text (see kMostToldBytes).
+    bool untold = false;
     // Bytes that are not UTF-8 next to the change may join or part from it:
     // then the whole lines around it are reported as replaced.
     bool wholeLines = false;

@@ -271,8 +271,17 @@ void EditorAccessible::scrollToSubstring(int startIndex, int endIndex) {
 }
 
 QString EditorAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
-  // Plain text: no attributes, as for Qt's line edit.
-  *startOffset = *endOffset = offset;
+  // Plain text: no attributes anywhere. The run must hold the offset (Orca
+  // joins the runs it gets and speaks up to the last one's end); the line is
+  // enough and cheap.
+  *startOffset = *endOffset = -1;
+  const EditorOffsets offsets(editor());
+  const long count = offsets.Count();
+  const long at = Resolve(offset, count);
+  if (at < 0 || at >= count) return {};
+  const long line = offsets.LineOf(offsets.PositionOf(at));
+  *startOffset = static_cast<int>(offsets.OffsetOf(offsets.LineStart(line)));
+  *endOffset = static_cast<int>(offsets.OffsetOf(offsets.LineStart(line + 1)));
   return {};
 }
 

@@ -320,6 +320,25 @@ TEST_F(ScreenReader, TypingAtTheEndOfALargeSheetTellsOnlyTheKey) {
   EXPECT_EQ(start, count);
 }
 
+TEST_F(ScreenReader, AChangeTooLargeToTellIsToldAsACaretMove) {
+  std::string sheet;
+  while (sheet.size() <= static_cast<std::size_t>(EditorAccessibility::kMostToldBytes))
+    sheet += "Einkaufen: Äpfel, Birnen, Brot und Käse\n";
+  Start("|ab");
+  editor().SetText(sheet);
+  Paint();
+  EXPECT_EQ(Told(), (std::vector<std::string>{"remove 0 ab", "caret 0"}));
+  Told().clear();
+  TypeCharacters(&editor(), QStringLiteral("ä"));
+  Paint();
+  EXPECT_EQ(Told(), (std::vector<std::string>{"insert 0 ä", "caret 1"}));
+  Told().clear();
+  editor().SetText("ab");
+  Paint();
+  EXPECT_EQ(Told(), (std::vector<std::string>{"insert 0 ab", "caret 0"}))
+      << "the large text goes untold, the caret is told again";
+}
+
 struct EditCase {
   const char* name;
   std::string before;
@@ -350,7 +369,7 @@ TEST_F(ScreenReader, EditsThroughTheScreenReaderUseOffsets) {
   }
 }
 
-enum class Ask { Before, At, After };
+enum class Ask { Before, At, After, AttributeRun };
 
 struct BoundaryCase {
   const char* name;
@@ -376,6 +395,10 @@ TEST_F(ScreenReader, CharactersWordsSentencesAndLines) {
       {"nothing after the last line", "eins\nzwei", Ask::After, QAccessible::LineBoundary, 6, "", -1, -1},
       {"nothing before the first line", "eins\nzwei", Ask::Before, QAccessible::LineBoundary, 2, "", -1, -1},
       {"the whole text when asked for", "eins\nzwei", Ask::At, QAccessible::NoBoundary, 3, "eins\nzwei", 0, 9},
+      // No attributes; the run holds the offset, or Orca speaks a line without its last character.
+      {"the attribute run of a line", "eins\nzw😀i\ndrei", Ask::AttributeRun, {}, 8, "", 5, 11},
+      {"the attribute run of the last character", "eins\nzwei", Ask::AttributeRun, {}, 8, "", 5, 9},
+      {"no attribute run past the end", "eins", Ask::AttributeRun, {}, 4, "", -1, -1},
   };
   for (const BoundaryCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -387,6 +410,7 @@ TEST_F(ScreenReader, CharactersWordsSentencesAndLines) {
     if (c.ask == Ask::Before) found = t->textBeforeOffset(c.offset, c.boundary, &start, &end);
     if (c.ask == Ask::At) found = t->textAtOffset(c.offset, c.boundary, &start, &end);
     if (c.ask == Ask::After) found = t->textAfterOffset(c.offset, c.boundary, &start, &end);
+    if (c.ask == Ask::AttributeRun) found = t->attributes(c.offset, &start, &end);
     EXPECT_EQ(Utf8(found), c.expected);
     EXPECT_EQ(start, c.start);
     EXPECT_EQ(end, c.end);

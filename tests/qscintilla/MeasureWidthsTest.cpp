@@ -84,6 +84,11 @@ const std::vector<Case>& Cases() {
   return cases;
 }
 
+// Scintilla's fonts are released by their owner, not by their destructor.
+struct TestFont : Scintilla::Font {
+  ~TestFont() override { Release(); }
+};
+
 class MeasureWidthsTest : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
@@ -98,7 +103,7 @@ class MeasureWidthsTest : public ::testing::TestWithParam<Case> {
 
   QWidget widget_;
   std::unique_ptr<Scintilla::Surface> surface_;
-  Scintilla::Font font_;
+  TestFont font_;
 };
 
 TEST_P(MeasureWidthsTest, EqualQtsLayout) {
@@ -149,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, MeasureWidthsTest, ::testing::ValuesIn(Cases()),
 // drawn as blobs like "xE4"); the quick way leaves them alone.
 TEST(MeasureWidthsQuick, LeavesBytesThatAreNotUtf8ToTheLayout) {
   QWidget widget;
-  Scintilla::Font font;
+  TestFont font;
   font.Create(Scintilla::FontParameters("Courier New", 13, SC_WEIGHT_NORMAL, false, kPlain));
   for (const std::string text : {"K\xe4se", "a\x80" "b", "ab\xc3", "\xe2\x82", "\xed\xa0\x80", "\xc0\xaf",
                                  "x\xf8\x88\x80\x80\x80"}) {
@@ -163,7 +168,7 @@ TEST(MeasureWidthsQuick, LeavesBytesThatAreNotUtf8ToTheLayout) {
 // In 8-bit mode each byte is a character of Latin-1.
 TEST(MeasureWidthsQuick, AddsUpLatin1InEightBitMode) {
   QWidget widget;
-  Scintilla::Font font;
+  TestFont font;
   font.Create(Scintilla::FontParameters("Courier New", 13, SC_WEIGHT_NORMAL, false, kPlain));
   const std::string text = "K\xe4se \xfc" "ber";
   std::vector<XYPOSITION> quick(text.size());

@@ -119,6 +119,7 @@ void EditorAccessibility::OnChangeAnnounced(bool insertion, long position, long 
   change_.insertion = insertion;
   change_.position = position;
   change_.length = length;
+  change_.wholeText = position == 0 && (insertion ? offsets.Length() == 0 : length == offsets.Length());
   if (length > kMostToldBytes) {
     change_.untold = true;
     return;
@@ -146,11 +147,9 @@ void EditorAccessibility::OnLinesEdited() {
   const Change change = std::move(change_);
   change_ = {};
   edited_ = true;
-  if (change.untold) {
-    // The caret is told at the next update, even where its offset stays.
-    caretOffset_ = -1;
-    return;
-  }
+  // The caret is told at the next update, even where its offset stays.
+  if (change.untold || change.wholeText) caretOffset_ = -1;
+  if (change.untold) return;
   const EditorOffsets offsets(editor_);
   if (change.wholeLines) {
     const long end = change.insertion ? change.position + change.length : change.position;

@@ -33,11 +33,12 @@ class EditorAccessibility : public QObject, public QAccessible::ActivationObserv
   bool bridged() const { return bridged_; }
 
   // A change of more bytes than this is not told with its text: a screen
-  // reader that gets the text of a whole 50 MB sheet (as at a start or a
-  // switch of sheets) is busy with it for half a minute and speaks no key
-  // in that time. It is told as a caret move instead, and the screen reader
-  // reads the caret's line of the new text.
-  static constexpr long kMostToldBytes = 1 << 20;
+  // reader that gets the text of a whole 50 MB sheet (as at a start) is busy
+  // with it for half a minute and speaks no key in that time, and the two
+  // texts of a switch between 1 MB sheets take a third of a second on the
+  // bus. Such a change is told as a caret move, and the screen reader reads
+  // the caret's line of the new text. A paste up to this size is told.
+  static constexpr long kMostToldBytes = 64 * 1024;
 
   // Where the reports go: QAccessible::updateAccessibility, unless a test
   // records them (Qt passes no report on, not even to its update handler,
@@ -62,6 +63,9 @@ class EditorAccessibility : public QObject, public QAccessible::ActivationObserv
     bool insertion = false;
     // Too large to be told as text (see kMostToldBytes).
     bool untold = false;
+    // Takes the whole text away, or fills an empty one (a new sheet): the
+    // caret is told again even where its offset stays.
+    bool wholeText = false;
     // Bytes that are not UTF-8 next to the change may join or part from it:
     // then the whole lines around it are reported as replaced.
     bool wholeLines = false;

@@ -339,6 +339,21 @@ TEST_F(ScreenReader, AChangeTooLargeToTellIsToldAsACaretMove) {
       << "the large text goes untold, the caret is told again";
 }
 
+TEST_F(ScreenReader, ANewTextTellsTheCaretAgainWhereItStays) {
+  Start("|Blatt a");
+  editor().SetText("Blatt b");
+  Paint();
+  EXPECT_EQ(Told(), (std::vector<std::string>{"remove 0 Blatt a", "insert 0 Blatt b", "caret 0"}));
+  Told().clear();
+  editor().SendScintilla(S::SCI_SETSEL, 0UL, 5);
+  Paint();
+  Told().clear();
+  editor().ReplaceSelectionBytes("Seite");
+  Paint();
+  EXPECT_EQ(Told(), (std::vector<std::string>{"remove 0 Blatt", "insert 0 Seite", "selection 5 5"}))
+      << "an edit that leaves text standing is no new text: the caret stays untold";
+}
+
 struct EditCase {
   const char* name;
   std::string before;

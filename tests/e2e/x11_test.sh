@@ -311,6 +311,9 @@ if start_kladdo; then
   kill -9 "$kladdo_pid"
   kill "$typer" 2>/dev/null
   wait "$typer" 2>/dev/null
+  # Killed between a press and its release, xdotool leaves a key down, and the
+  # server then drops the next press of that key (a lost "r" in section 7).
+  xdotool keyup w o r t 0 1 2 3 4 5 6 7 8 9 space 2>/dev/null
   wait_until 10 kladdo_gone
   if start_kladdo && answer_recovery; then
     wait_until 10 test -s "$data/01.txt"  # "Ja" saves the text

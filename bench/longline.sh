@@ -18,8 +18,11 @@ trap 'rm -rf "$out"' EXIT
 
 for round in $(seq "$rounds"); do
   echo "round $round of $rounds" >&2
-  "$build/bench/longline_bench" --benchmark_format=csv >"$out/own.$round.csv" 2>/dev/null
-  "$build/bench/longline_system_bench" --benchmark_format=csv >"$out/debian.$round.csv" 2>/dev/null
+  # One family a run: the CSV writer wants the same counters in every row.
+  for family in LoadUntilDrawn StepsAfterLoad; do
+    "$build/bench/longline_bench" --benchmark_format=csv --benchmark_filter="^BM_$family/" >"$out/own.$round.$family.csv" 2>"$out/err" || { cat "$out/err" >&2; exit 1; }
+    "$build/bench/longline_system_bench" --benchmark_format=csv --benchmark_filter="^BM_$family/" >"$out/debian.$round.$family.csv" 2>"$out/err" || { cat "$out/err" >&2; exit 1; }
+  done
 done
 
 echo "Load: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores, $rounds rounds, medians in ms"

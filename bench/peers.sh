@@ -32,8 +32,8 @@
 #   is started before the program, as on a desktop (no screen reader runs).
 #   One start of each program before the first round warms the disk cache.
 #   The test file is the only argument (Kladdo shows it in sheet "a"): an
-#   empty file; 10 MB and 50 MB of note-like lines with umlauts (about 82
-#   bytes a line, LF; 607,887 lines in 50 MB); one line of 20 MB.
+#   empty file; 10 MB, 50 MB and 100 MB of note-like lines with umlauts
+#   (about 82 bytes a line, LF; 607,887 lines in 50 MB); one line of 20 MB.
 # - "window mapped": from fork/exec to the MapNotify of the program's top-level
 #   window (the one whose _NET_WM_PID is the program), that is when the window
 #   manager has put it on the screen.
@@ -62,7 +62,8 @@
 #   in more than 4 pixel columns; on timeout "> 5000 ms".
 # - "CPU per key": utime+stime of the process (/proc/PID/stat) across the keys
 #   of one spacing, minus its idle CPU scaled to as long, divided by the keys.
-# - "peak memory": VmHWM of the process once the empty window has settled.
+# - "peak memory": VmHWM of the process once the empty window has settled,
+#   and for the 100 MB file once its text was drawn.
 # Resolution: a change is seen by the screen read that follows the damage
 # event announcing it; a read takes 1-3 ms on an idle X server (more while a
 # program keeps it busy) and the time taken is that of the read's start, so
@@ -195,6 +196,7 @@ one_line() { # BYTES
 LC_ALL=C notes 10000000 >"$tmp/files/notes-10mb.txt"
 LC_ALL=C one_line 20000000 >"$tmp/files/line-20mb.txt"
 LC_ALL=C notes 50000000 >"$tmp/files/notes-50mb.txt"
+LC_ALL=C notes 100000000 >"$tmp/files/notes-100mb.txt"
 
 # --- one run ------------------------------------------------------------------
 command_of() { # PROGRAM
@@ -285,6 +287,9 @@ for ((round = 1; round <= runs; round++)); do
     run_text_probe "$p" "$round" text10 --mode text --timeout 60 -- "$tmp/files/notes-10mb.txt"
   done
   for p in $programs; do
+    run_text_probe "$p" "$round" text100 --mode text --timeout 60 -- "$tmp/files/notes-100mb.txt"
+  done
+  for p in $programs; do
     run_text_probe "$p" "$round" line20 --mode text --timeout "$line_timeout" -- "$tmp/files/line-20mb.txt"
   done
   for p in $programs; do
@@ -346,7 +351,7 @@ for p in $programs; do header+=" $(name_of "$p") |"; rule+="---|"; done
 {
   echo
   echo "Kladdo $(git -C "$repo" describe --always --dirty 2>/dev/null || echo '?'), FeatherPad $(version_of featherpad)," \
-    "Mousepad $(version_of mousepad), Qt $(version_of libqt6core6), QScintilla $(version_of libqscintilla2-qt6-15);" \
+    "Mousepad $(version_of mousepad), Qt $(version_of libqt6core6), QScintilla $(version_of libqscintilla2-qt6-15) (Debian's library in the bare window, Kladdo's own patched build of it in Kladdo);" \
     "$(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), $(nproc) cores; Xvfb 1280x1024 with openbox;" \
     "interleaved rounds: $runs, keys per spacing and round: $keys; load average at the end $(cut -d' ' -f1-3 /proc/loadavg)."
   echo "Medians (min–max) and the ratio to Kladdo's median; latency over all keys of all rounds."
@@ -356,6 +361,8 @@ for p in $programs; do header+=" $(name_of "$p") |"; rule+="---|"; done
   row "start to window mapped, empty" start.map_ms ms 1 0 ""
   row "peak memory, empty" start.peak_kib MiB 1024 0 ""
   row "10 MB file: text drawn" text10.text_ms s 1000 2 60
+  row "100 MB file: text drawn" text100.text_ms s 1000 2 60
+  row "same, peak memory" text100.peak_kib MiB 1024 0 ""
   row "one 20 MB line: text drawn" line20.text_ms s 1000 2 "$line_timeout"
   row "first key typed at the end of 50 MB: latency" keys50.first_key_ms ms 1 0 "$((key_timeout * 1000))"
   row "key at the end of 50 MB, typed 1.3 s apart: latency" keys50.k1_latency_ms ms 1 0 "$((key_timeout * 1000))"

@@ -88,7 +88,8 @@ void MainWindow::LoadCommandLineFile() {
     commandLineFile_.clear();
     return;
   }
-  SynEdit1->SetText(FileTextToEditorText(data));
+  // In pieces: a big file is not held a third time on the way in.
+  SynEdit1->SetFileText(data);
 }
 
 void MainWindow::MI_einlesenClick() {
@@ -102,7 +103,7 @@ void MainWindow::MI_einlesenClick() {
   }
   // The text shown now is replaced: keep it as a version of the sheet.
   if (const Lines shown = SynEdit1->GetLines(); !IsBlank(shown)) KeepVersion(store_.current(), shown);
-  SynEdit1->SetText(FileTextToEditorText(data));
+  SynEdit1->SetFileText(data);
   saveAsPath_ = *path;
 }
 

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -182,8 +183,11 @@ std::string EditJournal::WriteSnapshot() {
   }
   Close();
   broken_ = true;  // until the write aside is taken in
-  aside_ = std::async(std::launch::async, [path = path_, sheet = sheet_, copy = std::string(text)] {
-    const std::string contents = journal::EncodeMagic() + journal::EncodeSnapshotBase(sheet, copy);
+  aside_ = std::async(std::launch::async, [path = path_, contents = journal::UnsealedSnapshotJournal(sheet_, text)]() mutable {
+    // Behind the window and the X server when cores are few: the user waits
+    // for them, nobody waits for this copy.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+    journal::SealSnapshotJournal(contents);
     Written written;
     int err = 0;
     written.fd = WriteJournalFile(path, contents, err);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "sheets/LineFile.h"
 #include "sheets/TextHash.h"
 
 namespace kladdo::journal {
@@ -100,6 +101,21 @@ std::string EncodeSnapshotBase(int sheet, std::string_view text) {
   Put(payload, static_cast<std::uint64_t>(sheet), 1);
   payload += text;
   return Record('S', payload);
+}
+
+std::string UnsealedSnapshotJournal(int sheet, std::string_view text) {
+  std::string out = BigBuffer(kMagic.size() + 5 + 1 + text.size() + 4);
+  out += kMagic;
+  out += 'S';
+  Put(out, text.size() + 1, 4);
+  Put(out, static_cast<std::uint64_t>(sheet), 1);
+  out += text;
+  return out;
+}
+
+void SealSnapshotJournal(std::string& journal) {
+  const std::string_view record = std::string_view(journal).substr(kMagic.size());
+  Put(journal, HashBytes(record) & 0xFFFFFFFFu, 4);
 }
 
 std::string EncodeEdit(const Edit& edit) {

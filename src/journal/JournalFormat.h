@@ -33,6 +33,11 @@ std::string EncodeFileBase(int sheet, std::uint64_t length, std::uint64_t hash);
 // needs to be read or hashed when typing starts.
 std::string EncodeSheetFileBase(int sheet, std::uint64_t fileSize, std::uint64_t fileHash);
 std::string EncodeSnapshotBase(int sheet, std::string_view text);
+// The same, after the magic, as one buffer, so that a big text is copied
+// once: the unsealed journal lacks the record's check sum, which a thread of
+// its own can add. Sealed it equals EncodeMagic() + EncodeSnapshotBase().
+std::string UnsealedSnapshotJournal(int sheet, std::string_view text);
+void SealSnapshotJournal(std::string& journal);
 std::string EncodeEdit(const Edit& edit);
 
 struct Parsed {

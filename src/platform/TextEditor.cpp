@@ -133,6 +133,11 @@ void TextEditor::BeginReplacing(std::size_t size) {
 }
 
 void TextEditor::EndReplacing() {
+  // Scintilla gives its markers room for every line at the first marker; a
+  // marker set and taken again does that now, not at the first key typed
+  // (in 50 MB of short lines that was 25 ms on a keystroke).
+  if (const long handle = SendScintilla(SCI_MARKERADD, 0UL, static_cast<long>(editor::kChangedMarker)); handle >= 0)
+    SendScintilla(SCI_MARKERDELETEHANDLE, static_cast<unsigned long>(handle));
   SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
   SendScintilla(SCI_EMPTYUNDOBUFFER);
   SendScintilla(SCI_SETSAVEPOINT);

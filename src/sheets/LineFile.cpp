@@ -110,6 +110,13 @@ bool ReadFileBytes(const std::string& path, std::string& data, std::string& erro
   return true;
 }
 
+std::string BigBuffer(std::size_t capacity) {
+  std::string buffer;
+  buffer.reserve(capacity);
+  AskForHugePages(buffer.data(), buffer.capacity());
+  return buffer;
+}
+
 bool LoadLines(const std::string& path, Lines& lines, std::string& error) {
   std::string data;
   if (!ReadFileBytes(path, data, error)) return false;

@@ -26,6 +26,11 @@ std::string SystemError(int err);
 // Reads a whole file. Returns false and fills `error` (German) on failure.
 bool ReadFileBytes(const std::string& path, std::string& data, std::string& error);
 
+// An empty string with room for `capacity` bytes, in memory the kernel may
+// back with 2 MB pages: a big copy made while the user types costs its page
+// faults far more than its bytes.
+std::string BigBuffer(std::size_t capacity);
+
 // Reads a file and splits it into lines.
 bool LoadLines(const std::string& path, Lines& lines, std::string& error);
 

@@ -261,6 +261,22 @@ TEST_F(JournalTest, ALargeUnsavedTextIsWrittenAsideWhileTheEditsWaitInOrder) {
   EXPECT_EQ(Replay(""), e.text);
 }
 
+TEST(JournalFormat, ASnapshotBuiltInOneBufferAndSealedLaterIsTheSameJournal) {
+  const std::string big(3 * 1024 * 1024 + 7, '\xE4');
+  const struct {
+    int sheet;
+    std::string text;
+  } cases[] = {{1, ""}, {10, "a\nb"}, {4, std::string("nul\0in it", 10)}, {2, big}};
+  for (const auto& c : cases) {
+    std::string journal = journal::UnsealedSnapshotJournal(c.sheet, c.text);
+    journal::SealSnapshotJournal(journal);
+    EXPECT_EQ(journal, journal::EncodeMagic() + journal::EncodeSnapshotBase(c.sheet, c.text)) << c.text.size();
+    const journal::Parsed p = journal::Parse(journal);
+    ASSERT_TRUE(p.valid && p.snapshot);
+    EXPECT_EQ(p.snapshotText, c.text);
+  }
+}
+
 TEST_F(JournalTest, AWriteAsideThatFailsIsToldAndTheNextFlushStartsAnew) {
   Editor e;
   e.text = std::string(EditJournal::kWriteAsideAbove + 10, 'x');

@@ -170,6 +170,7 @@ class MainWindow : public QWidget {
   // Steps of the first paint and of closing that the file and settings
   // features fill in.
   void LoadCommandLineFile();
+  void ShowOpenedFile(const std::string& path, const std::string& bytes);
   void KeepBeforeWritingInPlace(const std::string& path);
   void RestoreRememberedValues();
   void StoreRememberedValues();

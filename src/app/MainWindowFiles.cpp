@@ -4,12 +4,16 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <filesystem>
 
 #include <sys/stat.h>
 
 #include "app/MainWindow.h"
+#include "journal/RecoveryOffers.h"
+#include "platform/JournalRecorder.h"
 #include "platform/TextEditor.h"
 #include "sheets/FreeSheet.h"
+#include "sheets/TextHash.h"
 
 namespace kladdo {
 
@@ -88,8 +92,19 @@ void MainWindow::LoadCommandLineFile() {
     commandLineFile_.clear();
     return;
   }
+  ShowOpenedFile(commandLineFile_, data);
+}
+
+void MainWindow::ShowOpenedFile(const std::string& path, const std::string& bytes) {
   // In pieces: a big file is not held a third time on the way in.
-  SynEdit1->SetFileText(data);
+  SynEdit1->SetFileText(bytes);
+  // Until it is saved, the journal refers to the file the text came from.
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  if (error) return;
+  const int sheet = store_.current();
+  journal_->Follow(JournalPath(store_.folder().folder(), sheet, runId_), sheet, false,
+                   EditJournal::SheetFile{bytes.size(), HashBytes(bytes), absolute.string()});
 }
 
 void MainWindow::MI_einlesenClick() {
@@ -103,7 +118,7 @@ void MainWindow::MI_einlesenClick() {
   }
   // The text shown now is replaced: keep it as a version of the sheet.
   if (const Lines shown = SynEdit1->GetLines(); !IsBlank(shown)) KeepVersion(store_.current(), shown);
-  SynEdit1->SetFileText(data);
+  ShowOpenedFile(*path, data);
   saveAsPath_ = *path;
 }
 

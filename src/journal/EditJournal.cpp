@@ -85,7 +85,8 @@ void EditJournal::Restart(std::string path, int sheet, bool textIsSheetFile, std
   path_ = std::move(path);
   sheet_ = sheet;
   onDisk_ = textIsSheetFile;
-  file_ = textIsSheetFile ? file : std::nullopt;
+  const bool opened = file && !textIsSheetFile && !file->openedPath.empty();
+  file_ = textIsSheetFile || opened ? std::move(file) : std::nullopt;
   started_ = baseWritten_ = broken_ = false;
   header_.clear();
   pending_.clear();
@@ -104,6 +105,13 @@ void EditJournal::Begin() {
   started_ = true;
   if (onDisk_ && file_ && file_->size >= kSnapshotBelow) {
     header_ = journal::EncodeMagic() + journal::EncodeSheetFileBase(sheet_, file_->size, file_->bytesHash);
+    return;
+  }
+  // A big file opened into the sheet is on disk too: referring to it spares
+  // the first key a copy of the whole text.
+  if (!onDisk_ && file_ && file_->size >= kSnapshotBelow) {
+    header_ = journal::EncodeMagic() +
+              journal::EncodeOpenedFileBase(sheet_, file_->size, file_->bytesHash, file_->openedPath);
     return;
   }
   const std::string_view text = text_();

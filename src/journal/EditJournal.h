@@ -39,6 +39,9 @@ class EditJournal {
   struct SheetFile {
     std::uint64_t size = 0;
     std::uint64_t bytesHash = 0;
+    // Set for a file opened into the sheet (absolute): the text is that
+    // file's, not the sheet file's.
+    std::string openedPath = {};
   };
 
   EditJournal(TextSource text, FileSyncer* syncer);

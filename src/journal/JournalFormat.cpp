@@ -95,6 +95,15 @@ std::string EncodeSheetFileBase(int sheet, std::uint64_t fileSize, std::uint64_t
   return Record('F', payload);
 }
 
+std::string EncodeOpenedFileBase(int sheet, std::uint64_t fileSize, std::uint64_t fileHash, std::string_view path) {
+  std::string payload;
+  Put(payload, static_cast<std::uint64_t>(sheet), 1);
+  Put(payload, fileSize, 8);
+  Put(payload, fileHash, 8);
+  payload += path;
+  return Record('O', payload);
+}
+
 std::string EncodeSnapshotBase(int sheet, std::string_view text) {
   std::string payload;
   payload.reserve(text.size() + 1);
@@ -159,6 +168,12 @@ Parsed Parse(std::string_view bytes) {
         p.baseLength = Get(payload, 1, 8);
         p.baseHash = Get(payload, 9, 8);
         p.baseIsFileBytes = type == 'F';
+      } else if (type == 'O' && payload.size() > 17 && payload[17] == '/') {
+        p.sheet = static_cast<int>(Get(payload, 0, 1));
+        p.baseLength = Get(payload, 1, 8);
+        p.baseHash = Get(payload, 9, 8);
+        p.baseIsFileBytes = true;
+        p.baseFile.assign(payload.substr(17));
       } else if (type == 'S' && payload.size() >= 1) {
         p.sheet = static_cast<int>(Get(payload, 0, 1));
         p.snapshot = true;

@@ -32,6 +32,9 @@ std::string EncodeFileBase(int sheet, std::uint64_t length, std::uint64_t hash);
 // Refers to the sheet file by what is known of it already, so that no text
 // needs to be read or hashed when typing starts.
 std::string EncodeSheetFileBase(int sheet, std::uint64_t fileSize, std::uint64_t fileHash);
+// The same for another file whose text the sheet shows (one opened into it):
+// its absolute path as it is, bytes that need not be UTF-8.
+std::string EncodeOpenedFileBase(int sheet, std::uint64_t fileSize, std::uint64_t fileHash, std::string_view path);
 std::string EncodeSnapshotBase(int sheet, std::string_view text);
 // The same, after the magic, as one buffer, so that a big text is copied
 // once: the unsealed journal lacks the record's check sum, which a thread of
@@ -48,6 +51,7 @@ struct Parsed {
   std::uint64_t baseLength = 0;
   std::uint64_t baseHash = 0;
   bool baseIsFileBytes = false;  // length and hash are of the file, not of the editor's text
+  std::string baseFile;          // that file, when it is not the sheet's own
   std::vector<Edit> edits;
   bool torn = false;  // the end held a record cut short or damaged
 };

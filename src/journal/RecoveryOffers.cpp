@@ -46,6 +46,7 @@ bool FitsBase(const journal::Parsed& p, const std::string& bytes, std::string& b
 
 bool FindBase(const journal::Parsed& p, const SheetStore& store, const SheetHistory* history, std::string& base) {
   std::string bytes, error;
+  if (!p.baseFile.empty() && ReadFileBytes(p.baseFile, bytes, error) && FitsBase(p, bytes, base)) return true;
   if (ReadFileBytes(store.SheetFilePath(p.sheet), bytes, error) && FitsBase(p, bytes, base)) return true;
   if (!history) return false;
   std::size_t looked = 0;

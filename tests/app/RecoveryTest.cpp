@@ -140,6 +140,47 @@ TEST_F(RecoveryTest, AJournalThatNoLongerFitsItsSheetOffersTheTypedTextBelowTheS
   EXPECT_EQ(SheetFile(1), "anderswo geändert\r\ngetippt\r\n") << "never applied blind, nothing replaced";
 }
 
+// A big file named on the command line is in sheet a but in no sheet file
+// yet: the journal refers to the file it came from instead of copying it.
+// Replayed onto it when it is unchanged; when another program changed it
+// meanwhile, the typed text is offered below sheet a as it stands.
+TEST_F(RecoveryTest, AFileOpenedAtTheStartIsJournalledByReferenceToItself) {
+  for (const bool changedMeanwhile : {false, true}) {
+    SCOPED_TRACE(changedMeanwhile ? "the file changed meanwhile" : "the file as it was");
+    QDir(QString::fromStdString(DataDir())).removeRecursively();
+    std::string big;
+    for (int i = 0; big.size() < 200 * 1024; ++i) big += "Notiz " + std::to_string(i) + "\n";
+    QDir().mkpath(QString::fromStdString(Dir() + "/ordner"));
+    WriteFile(Dir() + "/ordner/notizen.txt", big);
+    // Named relative to where Kladdo starts: the journal must not depend on that.
+    const QString startedIn = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(Dir()));
+    Start({"ordner/notizen.txt"});
+    QDir::setCurrent(startedIn);
+    window_->editor()->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    Type("Ende");
+    ASSERT_TRUE(WaitForJournal());
+    const std::string journalPath = DataDir() + "/" + JournalNames()[0].toStdString();
+    EXPECT_LT(QFileInfo(QString::fromStdString(journalPath)).size(), 1000) << "no copy of the text";
+    EXPECT_EQ(journal::Parse(ReadFile(journalPath)).baseFile, Dir() + "/ordner/notizen.txt");
+    Crash();
+    if (changedMeanwhile) WriteFile(Dir() + "/ordner/notizen.txt", "anders\n");
+    dialogs_->questionAnswers.push_back(true);
+    Start();
+    ASSERT_FALSE(dialogs_->questions.empty());
+    if (changedMeanwhile) {
+      EXPECT_NE(dialogs_->questions.back().find("angefügt"), std::string::npos);
+      EXPECT_EQ(SheetFile(1), "Ende\r\n") << "never applied blind";
+    } else {
+      std::string expected;
+      for (const char c : big.substr(0, big.size() - 1)) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+      EXPECT_EQ(SheetFile(1), expected + "Ende\r\n");
+    }
+    ASSERT_TRUE(Close());
+    window_.reset();
+  }
+}
+
 TEST_F(RecoveryTest, AJournalWhoseSheetKladdoSavedSinceFindsItsBaseInTheHistory) {
   const std::string big = StartOnALargeSheetAtItsEnd();
   Type("x");

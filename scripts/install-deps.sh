@@ -9,10 +9,11 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev libqscintilla2-qt6-dev libgl-dev
-  # The build unpacks Debian's QScintilla source package and patches it
+  # The build fetches Debian's QScintilla source package over HTTPS (the
+  # certificates: a fresh system has none), unpacks and patches it
   # (cmake/qscintilla); Debian's shared library stays for
   # -DKLADDO_SYSTEM_QSCINTILLA=ON and the benchmarks.
-  dpkg-dev patch
+  dpkg-dev patch ca-certificates
   libgtest-dev libgmock-dev libbenchmark-dev
   # Qt's own dialogs in German; the window icon drawn from the SVG at build time.
   qt6-translations-l10n librsvg2-bin

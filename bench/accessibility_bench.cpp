@@ -29,6 +29,7 @@
 #include <memory>
 #include <string>
 
+#include "NotePadText.h"
 #include "platform/TextEditor.h"
 
 namespace {
@@ -37,23 +38,6 @@ using S = QsciScintillaBase;
 
 constexpr std::size_t kSheetBytes = 50'000'000;
 
-// Lines of a note pad: words, numbers, umlauts.
-std::string Sheet(std::size_t bytes) {
-  static const char* const kLines[] = {
-      "Einkaufen: Äpfel, Birnen, Brot und Käse für das Wochenende",
-      "12.03. Geburtstag von Jürgen, Geschenk besorgen 25,90 EUR",
-      "Termin beim Zahnarzt am Dienstag um 9:30 Uhr, Karte mitnehmen",
-      "Rechnung Nr. 4711 über 1.234,56 EUR bis Monatsende überweisen",
-      "",
-  };
-  std::string text;
-  text.reserve(bytes + 100);
-  for (std::size_t i = 0; text.size() < bytes; ++i) {
-    text += kLines[i % 5];
-    text += '\n';
-  }
-  return text;
-}
 
 double ResidentMB() {
   long pages = 0, resident = 0;
@@ -102,7 +86,7 @@ void TypeAtTheEnd(benchmark::State& state, QsciScintillaBase& editor) {
 void BM_KeyAtEnd50MB_QScintillaBridge(benchmark::State& state) {
   auto editor = std::make_unique<QsciScintilla>();
   editor->setUtf8(true);
-  const std::string sheet = Sheet(kSheetBytes);
+  const std::string sheet = NotePadText(kSheetBytes);
   editor->SendScintilla(S::SCI_SETUNDOCOLLECTION, 0UL);
   editor->SendScintilla(S::SCI_APPENDTEXT, static_cast<unsigned long>(sheet.size()), sheet.data());
   editor->SendScintilla(S::SCI_SETUNDOCOLLECTION, 1UL);
@@ -123,7 +107,7 @@ BENCHMARK(BM_KeyAtEnd50MB_QScintillaBridge)
 void BM_KeyAtEnd50MB_KladdoBridge(benchmark::State& state) {
   auto editor = std::make_unique<kladdo::TextEditor>();
   QAccessible::setActive(true);
-  editor->SetText(Sheet(kSheetBytes));
+  editor->SetText(NotePadText(kSheetBytes));
   Show(*editor);
   if (!QAccessible::queryAccessibleInterface(editor.get())->textInterface()) std::abort();
   TypeAtTheEnd(state, *editor);
@@ -137,7 +121,7 @@ BENCHMARK(BM_KeyAtEnd50MB_KladdoBridge)
 
 void BM_KeyAtEnd50MB_NoScreenReader(benchmark::State& state) {
   auto editor = std::make_unique<kladdo::TextEditor>();
-  editor->SetText(Sheet(kSheetBytes));
+  editor->SetText(NotePadText(kSheetBytes));
   Show(*editor);
   TypeAtTheEnd(state, *editor);
 }
@@ -149,7 +133,7 @@ BENCHMARK(BM_KeyAtEnd50MB_NoScreenReader)
 
 void BM_BridgeOnOff50MB(benchmark::State& state) {
   auto editor = std::make_unique<kladdo::TextEditor>();
-  editor->SetText(Sheet(kSheetBytes));
+  editor->SetText(NotePadText(kSheetBytes));
   Show(*editor);
   double added = 0;
   for (auto _ : state) {

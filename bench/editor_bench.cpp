@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "NotePadText.h"
 #include "QtBenchMain.h"
 #include "platform/TextEditor.h"
 
@@ -22,30 +23,13 @@ namespace {
 
 using S = QsciScintillaBase;
 
-// Lines of a note pad: words, numbers, umlauts.
-std::string Sheet(std::size_t bytes) {
-  static const char* const kLines[] = {
-      "Einkaufen: Äpfel, Birnen, Brot und Käse für das Wochenende",
-      "12.03. Geburtstag von Jürgen, Geschenk besorgen 25,90 EUR",
-      "Termin beim Zahnarzt am Dienstag um 9:30 Uhr, Karte mitnehmen",
-      "Rechnung Nr. 4711 über 1.234,56 EUR bis Monatsende überweisen",
-      "",
-  };
-  std::string text;
-  text.reserve(bytes + 100);
-  for (std::size_t i = 0; text.size() < bytes; ++i) {
-    text += kLines[i % 5];
-    text += '\n';
-  }
-  return text;
-}
 
 class Editor {
  public:
   explicit Editor(std::size_t bytes) {
     editor_ = std::make_unique<kladdo::TextEditor>();
     editor_->resize(876, 567);
-    editor_->SetText(Sheet(bytes));
+    editor_->SetText(NotePadText(bytes));
     editor_->show();
     if (!QTest::qWaitForWindowExposed(editor_.get())) std::abort();
     editor_->activateWindow();
@@ -165,7 +149,7 @@ BENCHMARK(BM_KeystrokeWithMarks10MB)->Unit(benchmark::kMillisecond)->UseRealTime
 // turns changed in the change bar.
 void BM_ReplaceWholeText10MB(benchmark::State& state) {
   Editor& e = Medium();
-  const std::string text = Sheet(10'000'000);
+  const std::string text = NotePadText(10'000'000);
   for (auto _ : state) {
     (*e).SendScintilla(S::SCI_SETTARGETRANGE, 0UL, (*e).SendScintilla(S::SCI_GETLENGTH));
     (*e).SendScintilla(S::SCI_REPLACETARGET, static_cast<uintptr_t>(text.size()), text.data());
@@ -177,7 +161,7 @@ BENCHMARK(BM_ReplaceWholeText10MB)->Unit(benchmark::kMillisecond)->UseRealTime()
 // Loading a 50 MB sheet into the editor.
 void BM_SetText50MB(benchmark::State& state) {
   Editor& e = Big();
-  const std::string text = Sheet(50'000'000);
+  const std::string text = NotePadText(50'000'000);
   for (auto _ : state) (*e).SetText(text);
 }
 BENCHMARK(BM_SetText50MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

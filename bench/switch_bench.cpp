@@ -35,6 +35,17 @@ std::string Sheet(std::size_t bytes, char tag) {
   return text;
 }
 
+// A portable copy in `dir`: its sheets are in dir/bin/datenblatt.
+kladdo::Environment PortableEnvironment(const QTemporaryDir& dir) {
+  kladdo::Environment env;
+  env.executablePath = dir.path().toStdString() + "/bin/kladdo";
+  env.dataHome = dir.path().toStdString() + "/home";
+  env.locale = QLocale(QLocale::German);
+  env.now = [] { return QDateTime::currentDateTime(); };
+  env.screenSize = [] { return QSize(1920, 1080); };
+  return env;
+}
+
 struct Fixture {
   QTemporaryDir dir;
   std::unique_ptr<kladdo::MainWindow> window;
@@ -46,12 +57,7 @@ struct Fixture {
       kladdo::WriteFileAtomic(dir.path().toStdString() + "/bin/datenblatt/" + (n < 10 ? "0" : "") +
                                   std::to_string(n) + ".txt",
                               Sheet(n == 1 ? firstBytes : 1000000, static_cast<char>('a' + n)));
-    kladdo::Environment env;
-    env.executablePath = dir.path().toStdString() + "/bin/kladdo";
-    env.dataHome = dir.path().toStdString() + "/home";
-    env.locale = QLocale(QLocale::German);
-    env.now = [] { return QDateTime::currentDateTime(); };
-    env.screenSize = [] { return QSize(1920, 1080); };
+    const kladdo::Environment env = PortableEnvironment(dir);
     window = std::make_unique<kladdo::MainWindow>(env);
     window->show();
     if (!QTest::qWaitFor([&] { return window->initialised(); }, 10000)) std::abort();
@@ -97,12 +103,7 @@ void BM_StartWithA100MBSheet(benchmark::State& state) {
     QTemporaryDir dir;
     QDir().mkpath(dir.path() + "/bin/datenblatt");
     kladdo::WriteFileAtomic(dir.path().toStdString() + "/bin/datenblatt/01.txt", Sheet(100'000'000, 'a'));
-    kladdo::Environment env;
-    env.executablePath = dir.path().toStdString() + "/bin/kladdo";
-    env.dataHome = dir.path().toStdString() + "/home";
-    env.locale = QLocale(QLocale::German);
-    env.now = [] { return QDateTime::currentDateTime(); };
-    env.screenSize = [] { return QSize(1920, 1080); };
+    const kladdo::Environment env = PortableEnvironment(dir);
     state.ResumeTiming();
     auto window = std::make_unique<kladdo::MainWindow>(env);
     window->show();

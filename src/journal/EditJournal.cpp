@@ -46,21 +46,24 @@ std::string WriteError(const std::string& path, int err) {
 
 // Writes `contents` as the journal at `path` through a new file renamed into
 // place; the file stays open for the edits that follow. Safe on any thread.
-int WriteJournalFile(const std::string& path, std::string_view contents, int& err) {
+EditJournal::Written WriteJournalFile(const std::string& path, std::string_view contents) {
+  EditJournal::Written written;
   std::string temp = FolderOf(path) + "/." + path.substr(path.rfind('/') + 1) + ".neu-XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) {
-    err = errno;
-    return -1;
+    written.error = WriteError(path, errno);
+    return written;
   }
   ::fchmod(fd, 0600);
   if (!WriteAll(fd, contents) || ::rename(temp.c_str(), path.c_str()) != 0) {
-    err = errno;
+    written.error = WriteError(path, errno);
     ::close(fd);
     ::unlink(temp.c_str());
-    return -1;
+    return written;
   }
-  return fd;
+  written.fd = fd;
+  written.size = contents.size();
+  return written;
 }
 
 }  // namespace
@@ -161,12 +164,7 @@ std::string EditJournal::WriteWhole(std::string_view contents) {
   Close();
   // Until a whole write works, the next flush starts anew from the text.
   broken_ = true;
-  Written written;
-  int err = 0;
-  written.fd = WriteJournalFile(path_, contents, err);
-  written.size = contents.size();
-  if (written.fd < 0) written.error = WriteError(path_, err);
-  return TakeWritten(std::move(written));
+  return TakeWritten(WriteJournalFile(path_, contents));
 }
 
 std::string EditJournal::TakeWritten(Written written) {
@@ -196,12 +194,7 @@ std::string EditJournal::WriteSnapshot() {
     // for them, nobody waits for this copy.
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
     journal::SealSnapshotJournal(contents);
-    Written written;
-    int err = 0;
-    written.fd = WriteJournalFile(path, contents, err);
-    written.size = contents.size();
-    if (written.fd < 0) written.error = WriteError(path, err);
-    return written;
+    return WriteJournalFile(path, contents);
   });
   return {};
 }

@@ -86,12 +86,14 @@ class EditJournal {
   // of a process that is being torn down (a lost display).
   static void FlushAllForExit();
 
- private:
+  // A journal file written whole: open for appending, or why not (German).
   struct Written {
     int fd = -1;
     std::uint64_t size = 0;
     std::string error;
   };
+
+ private:
   void Begin();
   std::uint64_t TextSize() const { return size_ ? size_() : text_().size(); }
   std::string WriteWhole(std::string_view contents);

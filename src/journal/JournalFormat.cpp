@@ -79,29 +79,30 @@ class GapText {
 
 std::string EncodeMagic() { return std::string(kMagic); }
 
-std::string EncodeFileBase(int sheet, std::uint64_t length, std::uint64_t hash) {
+namespace {
+
+// A base that refers to a text by its length and hash (and, for 'O', the file).
+std::string ReferenceBase(char type, int sheet, std::uint64_t length, std::uint64_t hash, std::string_view path = {}) {
   std::string payload;
   Put(payload, static_cast<std::uint64_t>(sheet), 1);
   Put(payload, length, 8);
   Put(payload, hash, 8);
-  return Record('B', payload);
+  payload += path;
+  return Record(type, payload);
+}
+
+}  // namespace
+
+std::string EncodeFileBase(int sheet, std::uint64_t length, std::uint64_t hash) {
+  return ReferenceBase('B', sheet, length, hash);
 }
 
 std::string EncodeSheetFileBase(int sheet, std::uint64_t fileSize, std::uint64_t fileHash) {
-  std::string payload;
-  Put(payload, static_cast<std::uint64_t>(sheet), 1);
-  Put(payload, fileSize, 8);
-  Put(payload, fileHash, 8);
-  return Record('F', payload);
+  return ReferenceBase('F', sheet, fileSize, fileHash);
 }
 
 std::string EncodeOpenedFileBase(int sheet, std::uint64_t fileSize, std::uint64_t fileHash, std::string_view path) {
-  std::string payload;
-  Put(payload, static_cast<std::uint64_t>(sheet), 1);
-  Put(payload, fileSize, 8);
-  Put(payload, fileHash, 8);
-  payload += path;
-  return Record('O', payload);
+  return ReferenceBase('O', sheet, fileSize, fileHash, path);
 }
 
 std::string EncodeSnapshotBase(int sheet, std::string_view text) {

@@ -135,10 +135,16 @@ void EditorAccessibility::OnChangeAnnounced(bool insertion, long position, long 
     if (!insertion) change_.removed = offsets.Text(position, end);
     return;
   }
-  change_.wholeLines = true;
   change_.linesFrom = offsets.LineStart(offsets.LineOf(position));
+  const long linesEnd = offsets.NextLineStart(end);
+  // A long line is no more told whole than a large change.
+  if (linesEnd - change_.linesFrom > kMostToldBytes) {
+    change_.untold = true;
+    return;
+  }
+  change_.wholeLines = true;
   change_.offset = offsets.OffsetOf(change_.linesFrom);
-  change_.removed = offsets.Text(change_.linesFrom, offsets.NextLineStart(end));
+  change_.removed = offsets.Text(change_.linesFrom, linesEnd);
 }
 
 void EditorAccessibility::OnLinesEdited() {

@@ -30,7 +30,6 @@ class EditorAccessibility : public QObject, public QAccessible::ActivationObserv
   void accessibilityActiveChanged(bool active) override;
 
   // True while assistive technology is active and the editor's own bridge runs.
-  bool bridged() const { return bridged_; }
 
   // A change of more bytes than this is not told with its text: a screen
   // reader that gets the text of a whole 50 MB sheet (as at a start) is busy

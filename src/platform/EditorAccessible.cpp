@@ -6,6 +6,7 @@
 #include <QTextBoundaryFinder>
 #include <algorithm>
 
+#include "platform/Dialogs.h"
 #include "platform/EditorOffsets.h"
 
 namespace kladdo {
@@ -38,13 +39,6 @@ int ItemBoundaryAfter(QTextBoundaryFinder& finder, int at, int length) {
     if (finder.toNextBoundary() < 0) return length;
   } while (!ItemBoundary(finder, length));
   return finder.position();
-}
-
-QByteArray EditorBytes(QString text) {
-  // The editor keeps line feeds only, as a paste does.
-  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  return text.toUtf8();
 }
 
 }  // namespace
@@ -288,10 +282,11 @@ QString EditorAccessible::attributes(int offset, int* startOffset, int* endOffse
 void EditorAccessible::Replace(long from, long to, const QString& text) {
   QsciScintillaBase& e = editor();
   if (e.SendScintilla(S::SCI_GETREADONLY)) return;
-  const QByteArray bytes = EditorBytes(text);
+  // The editor keeps line feeds only, as a paste does.
+  const std::string bytes = NormalizeLineEnds(text.toStdString());
   e.SendScintilla(S::SCI_BEGINUNDOACTION);
   e.SendScintilla(S::SCI_SETTARGETRANGE, static_cast<unsigned long>(from), to);
-  e.SendScintilla(S::SCI_REPLACETARGET, static_cast<uintptr_t>(bytes.size()), bytes.constData());
+  e.SendScintilla(S::SCI_REPLACETARGET, static_cast<uintptr_t>(bytes.size()), bytes.data());
   e.SendScintilla(S::SCI_ENDUNDOACTION);
 }
 

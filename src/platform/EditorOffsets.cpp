@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/EditorMarkers.h"
 #include "platform/Utf16Units.h"
 
 namespace kladdo {
 
 using S = QsciScintillaBase;
+using editor::Sci;
 
 namespace {
 
@@ -24,19 +26,15 @@ EditorOffsets::EditorOffsets(const QsciScintillaBase& editor)
     // Scintilla: look first.
     : editor_(editor), indexed_(editor.SendScintilla(S::SCI_GETLINECHARACTERINDEX) & kUtf16) {}
 
-long EditorOffsets::Sci(unsigned int message, unsigned long wParam, long lParam) const {
-  return editor_.SendScintilla(message, wParam, lParam);
-}
-
-long EditorOffsets::Length() const { return Sci(S::SCI_GETLENGTH); }
+long EditorOffsets::Length() const { return Sci(editor_, S::SCI_GETLENGTH); }
 
 long EditorOffsets::LineOf(long position) const {
-  return Sci(S::SCI_LINEFROMPOSITION, static_cast<unsigned long>(std::max(position, 0L)));
+  return Sci(editor_, S::SCI_LINEFROMPOSITION, static_cast<unsigned long>(std::max(position, 0L)));
 }
 
 long EditorOffsets::LineStart(long line) const {
-  if (line >= Sci(S::SCI_GETLINECOUNT)) return Length();
-  return Sci(S::SCI_POSITIONFROMLINE, static_cast<unsigned long>(std::max(line, 0L)));
+  if (line >= Sci(editor_, S::SCI_GETLINECOUNT)) return Length();
+  return Sci(editor_, S::SCI_POSITIONFROMLINE, static_cast<unsigned long>(std::max(line, 0L)));
 }
 
 long EditorOffsets::NextLineStart(long position) const { return LineStart(LineOf(position) + 1); }
@@ -44,12 +42,12 @@ long EditorOffsets::NextLineStart(long position) const { return LineStart(LineOf
 const char* EditorOffsets::Bytes(long from, long to) const {
   if (to <= from) return "";
   // Points into Scintilla's buffer; moves its gap only when the range spans it.
-  const long address = Sci(S::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from);
+  const long address = Sci(editor_, S::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from);
   return reinterpret_cast<const char*>(static_cast<std::intptr_t>(address));
 }
 
 long EditorOffsets::Count() const {
-  if (indexed_) return Sci(S::SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(Sci(S::SCI_GETLINECOUNT)), kUtf16);
+  if (indexed_) return Sci(editor_, S::SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(Sci(editor_, S::SCI_GETLINECOUNT)), kUtf16);
   const long length = Length();
   return utf16::CountUnits(Bytes(0, length), static_cast<std::size_t>(length), nullptr, 0).units;
 }
@@ -61,13 +59,13 @@ EditorOffsets::Point EditorOffsets::At(long position) const {
   if (indexed_) {
     const long line = LineOf(position);
     start = LineStart(line);
-    base = Sci(S::SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line), kUtf16);
+    base = Sci(editor_, S::SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line), kUtf16);
     limit = LineStart(line + 1);
   }
   char after[3];
   const long ahead = std::min(3L, limit - position);
   for (long k = 0; k < ahead; ++k)
-    after[k] = static_cast<char>(Sci(S::SCI_GETCHARAT, static_cast<unsigned long>(position + k)));
+    after[k] = static_cast<char>(Sci(editor_, S::SCI_GETCHARAT, static_cast<unsigned long>(position + k)));
   const utf16::Count count = utf16::CountUnits(Bytes(start, position), static_cast<std::size_t>(position - start),
                                                after, static_cast<std::size_t>(std::max(ahead, 0L)));
   return {base + count.units, count.loose};
@@ -77,9 +75,9 @@ long EditorOffsets::PositionOf(long offset) const {
   offset = std::clamp(offset, 0L, Count());
   long start = 0, base = 0, limit = Length();
   if (indexed_) {
-    const long line = Sci(S::SCI_LINEFROMINDEXPOSITION, static_cast<unsigned long>(offset), kUtf16);
+    const long line = Sci(editor_, S::SCI_LINEFROMINDEXPOSITION, static_cast<unsigned long>(offset), kUtf16);
     start = LineStart(line);
-    base = Sci(S::SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line), kUtf16);
+    base = Sci(editor_, S::SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line), kUtf16);
     limit = LineStart(line + 1);
   }
   const auto* s = reinterpret_cast<const unsigned char*>(Bytes(start, limit));

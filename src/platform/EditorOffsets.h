@@ -3,8 +3,8 @@
 // Converts between the editor's byte positions and the UTF-16 offsets that
 // Qt's accessibility speaks in. With Scintilla's UTF-16 line index allocated
 // a conversion costs a look-up of the line and a count within it; without
-// it (only for a moment while the bridge starts or stops) it counts from the
-// start of the text.
+// it (a fallback: the bridge allocates the index before it converts) it
+// counts from the start of the text.
 #include <QString>
 
 class QsciScintillaBase;
@@ -14,9 +14,6 @@ namespace kladdo {
 class EditorOffsets {
  public:
   explicit EditorOffsets(const QsciScintillaBase& editor);
-
-  // True while Scintilla keeps its UTF-16 line index.
-  bool indexed() const { return indexed_; }
 
   // Units of the whole text.
   long Count() const;
@@ -45,7 +42,6 @@ class EditorOffsets {
   long NextLineStart(long position) const;
 
  private:
-  long Sci(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
   const char* Bytes(long from, long to) const;
 
   const QsciScintillaBase& editor_;

@@ -30,6 +30,8 @@ TextEditor::TextEditor(QWidget* parent) : QsciScintilla(parent) {
   // half the memory and half the copying for a big sheet. It comes first, as
   // the code page and the line ends belong to the document.
   const long document = SendScintilla(SCI_CREATEDOCUMENT, 0UL, static_cast<long>(SC_DOCUMENTOPTION_STYLES_NONE));
+  // QScintilla's own document object still names the first document: never
+  // call document() or setDocument() on this editor.
   SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
   SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
   SendScintilla(SCI_SETEOLMODE, SC_EOL_LF);

@@ -339,6 +339,19 @@ TEST_F(ScreenReader, AChangeTooLargeToTellIsToldAsACaretMove) {
       << "the large text goes untold, the caret is told again";
 }
 
+TEST_F(ScreenReader, AnEditInALineTooLongToTellWholeIsToldAsACaretMove) {
+  // Next to a byte that is no character the whole line would be told: not one this long.
+  const std::string line(static_cast<std::size_t>(EditorAccessibility::kMostToldBytes) + 10, 'a');
+  Start("|");
+  editor().SetText(line + "\xDF");
+  editor().SendScintilla(S::SCI_DOCUMENTEND);
+  Paint();
+  Told().clear();
+  TypeCharacters(&editor(), QStringLiteral("x"));
+  Paint();
+  EXPECT_EQ(Told(), (std::vector<std::string>{"caret " + std::to_string(line.size() + 2)}));
+}
+
 TEST_F(ScreenReader, ANewTextTellsTheCaretAgainWhereItStays) {
   Start("|Blatt a");
   editor().SetText("Blatt b");

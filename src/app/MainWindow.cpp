@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -20,6 +21,7 @@
 #include "platform/Application.h"
 #include "platform/QtDialogs.h"
 #include "platform/TextEditor.h"
+#include "sheets/Computer.h"
 #include "sheets/FreeSheet.h"
 #include "sheets/TextHash.h"
 
@@ -31,6 +33,12 @@ std::string SpareFolder(const std::string& stateHome, const std::string& dataFol
   std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(HashBytes(dataFolder)));
   return stateHome + "/kladdo/" + name;
 }
+std::string OwnSettingsPath(const std::string& stateHome, const std::string& dataFolder) {
+  const std::string folder = SpareFolder(stateHome, dataFolder);
+  QDir().mkpath(QString::fromStdString(folder));
+  QFile::setPermissions(QString::fromStdString(folder), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  return folder + "/fenster-" + ThisComputer() + ".ini";
+}
 }  // namespace
 
 MainWindow::MainWindow(Environment env, QWidget* parent)
@@ -39,6 +47,7 @@ MainWindow::MainWindow(Environment env, QWidget* parent)
       dialogs_(env_.dialogs ? env_.dialogs : std::make_shared<QtDialogs>(this)),
       store_(DataFolder::Choose(env_.executablePath, env_.dataHome)),
       settings_([this] { return store_.folder().SettingsFilePath(); }),
+      ownSettings_([this] { return OwnSettingsPath(env_.stateHome, store_.folder().folder()); }),
       runId_(NewRunId()),
       recovery_(store_.folder(), runId_),
       spare_(DataFolder(SpareFolder(env_.stateHome, store_.folder().folder()), "-"), runId_),
@@ -151,10 +160,15 @@ std::optional<EditJournal::SheetFile> MainWindow::SavedSheetFile(int sheet) cons
   return EditJournal::SheetFile{file.size, file.bytesHash};
 }
 
+EditJournal::SheetFileState MainWindow::SheetFileNow(int sheet) const {
+  const SheetStore::FileState& file = store_.fileState(sheet);
+  return EditJournal::SheetFileState{file.exists, file.size, file.bytesHash};
+}
+
 void MainWindow::ShowSheet(int sheet) {
   SynEdit1->SetFileText(store_.bufferFileText(sheet));
   journal_->Follow(JournalPath(store_.folder().folder(), sheet, runId_), sheet, store_.BufferOnDisk(sheet),
-                   SavedSheetFile(sheet));
+                   SavedSheetFile(sheet), SheetFileNow(sheet));
 }
 
 void MainWindow::SynEdit1Paint() {
@@ -176,6 +190,8 @@ void MainWindow::DeferredInit() {
   TellAboutFallbackFolder();
   OfferRecovery();
   WatchDataFolder();
+  // Once the window is up: many conflict copies must not hold up the start.
+  QTimer::singleShot(0, this, &MainWindow::TakeConflictCopies);
   emit started();
 }
 
@@ -218,7 +234,7 @@ std::vector<SheetStore::SaveFailure> MainWindow::SaveSheetsQuietly() {
   // A journal goes only once its sheet is safely on disk.
   for (const int n : result.onDisk) {
     if (n == current)
-      journal_->Saved(true, SavedSheetFile(n));
+      journal_->Saved(true, SavedSheetFile(n), SheetFileNow(n));
     else
       QFile::remove(QString::fromStdString(JournalPath(store_.folder().folder(), n, runId_)));
   }

@@ -149,18 +149,21 @@ class MainWindow : public QWidget {
   void LayoutSheetButtons();
   // The button row on top, the editor filling the rest, the calculator at the right.
   void LayOutChildren();
-  // The largest window that fits the screen's free area with its frame.
-  QSize LargestSizeOnScreen() const;
+  // The free areas of the screens, where a window may go.
+  std::vector<QRect> ScreenAreas() const;
   void CentreOnScreen();
   std::vector<SheetStore::SaveFailure> SaveSheetsQuietly();
   // Puts a sheet's text into the editor; its edits go to its journal.
   void ShowSheet(int sheet);
   std::optional<EditJournal::SheetFile> SavedSheetFile(int sheet) const;
+  EditJournal::SheetFileState SheetFileNow(int sheet) const;
   void TellJournalFailure(const QString& reason);
   void OfferRecovery();
   void WatchDataFolder();
   void CheckForeignChanges();
   void TellAboutConflicts(const std::vector<SheetStore::Conflict>& conflicts);
+  // A sync tool's conflict copies of sheets become versions; the user is told.
+  void TakeConflictCopies();
   void TellAboutFallbackFolder();
   void TakeOverPortableSheets();
   std::string PortableFolder() const;
@@ -201,6 +204,9 @@ class MainWindow : public QWidget {
   std::string commandLineFile_;
   std::string saveAsPath_;
   SettingsFile settings_;
+  // This computer's own remembered values (the window's place), beside the
+  // shared settings file that a synced data folder takes to other computers.
+  SettingsFile ownSettings_;
   std::string runId_;
   RecoveryFiles recovery_;
   // Where unsaved text goes when the data folder takes nothing more (a full
@@ -212,6 +218,7 @@ class MainWindow : public QWidget {
   QFileSystemWatcher* folderWatcher_ = nullptr;
   QTimer* foreignCheck_ = nullptr;
   std::string journalFailureShown_;
+  std::set<std::string> conflictFailuresShown_;
   std::function<void()> lockKeeper_;
   std::vector<int> takenOver_;  // sheets copied at start from a folder that cannot be written
 

@@ -12,6 +12,8 @@
 #include "journal/RecoveryOffers.h"
 #include "platform/JournalRecorder.h"
 #include "platform/TextEditor.h"
+#include "settings/WindowPlace.h"
+#include "sheets/Computer.h"
 #include "sheets/FreeSheet.h"
 #include "sheets/TextHash.h"
 
@@ -20,14 +22,17 @@ namespace kladdo {
 // --- remembered values ------------------------------------------------------------
 
 void MainWindow::RestoreRememberedValues() {
-  // A negative value means "not stored". Positions are applied as they are;
-  // a size is cut to what the screen can show with the window's frame (a
-  // window closed maximised would otherwise come back taller than the screen).
-  const QSize fits = LargestSizeOnScreen();
-  if (const int top = settings_.ReadIntSetting(kKeyTop); top >= 0) move(x(), top);
-  if (const int left = settings_.ReadIntSetting(kKeyLeft); left >= 0) move(left, y());
-  if (const int h = settings_.ReadIntSetting(kKeyHeight); h >= 0) resize(width(), std::min(h, fits.height()));
-  if (const int w = settings_.ReadIntSetting(kKeyWidth); w >= 0) resize(std::min(w, fits.width()), height());
+  // A negative value means "not stored". The place is this computer's own
+  // (a synced folder may come from a computer with a larger screen) and is
+  // moved and cut until the window with its frame is wholly on a screen.
+  const StoredPlace stored = ReadStoredPlace(settings_, ownSettings_, ThisComputer());
+  QRect place(stored.left >= 0 ? stored.left : x(), stored.top >= 0 ? stored.top : y(),
+              stored.width >= 0 ? stored.width : width(), stored.height >= 0 ? stored.height : height());
+  if (stored.top >= 0 || stored.left >= 0 || stored.height >= 0 || stored.width >= 0) {
+    place = PlaceOnScreen(place, frameGeometry().size() - size(), ScreenAreas());
+    move(place.topLeft());
+    resize(place.size());
+  }
   // The stored editor width is not applied: the editor fills the window's
   // client area, and a wider one would hang over its edge until the next resize.
   LayOutChildren();
@@ -35,24 +40,19 @@ void MainWindow::RestoreRememberedValues() {
   saveAsPath_ = settings_.ReadSetting(kKeySaveAs);
 }
 
-QSize MainWindow::LargestSizeOnScreen() const {
-  const QRect area = env_.screenArea ? env_.screenArea() : (screen() ? screen()->availableGeometry() : QRect());
-  if (area.isEmpty()) return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-  // The title bar and borders, as the window manager draws them (none offscreen).
-  const QSize frame = frameGeometry().size() - size();
-  return QSize(std::max(area.width() - frame.width(), 1), std::max(area.height() - frame.height(), 1));
+std::vector<QRect> MainWindow::ScreenAreas() const {
+  if (env_.screenAreas) return env_.screenAreas();
+  if (env_.screenArea) return {env_.screenArea()};
+  return {};
 }
 
 void MainWindow::StoreRememberedValues() {
   // Before the first paint nothing was read yet: storing would wipe it.
   if (firstPaint_) return;
   settings_.WriteIntSetting(kKeyFontSize, SynEdit1->FontSize());
-  settings_.WriteIntSetting(kKeyTop, y());
-  settings_.WriteIntSetting(kKeyLeft, x());
-  settings_.WriteIntSetting(kKeyHeight, height());
-  settings_.WriteIntSetting(kKeyWidth, width());
-  settings_.WriteIntSetting(kKeyEditorWidth, SynEdit1->width());
+  WriteStoredPlace(settings_, ownSettings_, StoredPlace{y(), x(), height(), width(), SynEdit1->width()});
   settings_.WriteSetting(kKeySaveAs, saveAsPath_);
+  NamePlaceComputer(settings_, ThisComputer());
 }
 
 void MainWindow::B_78Click() {
@@ -104,7 +104,7 @@ void MainWindow::ShowOpenedFile(const std::string& path, const std::string& byte
   if (error) return;
   const int sheet = store_.current();
   journal_->Follow(JournalPath(store_.folder().folder(), sheet, runId_), sheet, false,
-                   EditJournal::SheetFile{bytes.size(), HashBytes(bytes), absolute.string()});
+                   EditJournal::SheetFile{bytes.size(), HashBytes(bytes), absolute.string()}, SheetFileNow(sheet));
 }
 
 void MainWindow::MI_einlesenClick() {

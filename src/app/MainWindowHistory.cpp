@@ -2,6 +2,7 @@
 // What keeps the user's text safe beyond the sheet files: the recovery offer
 // after a crash, the history of earlier versions, and sheet files that
 // another program changes while Kladdo runs.
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -15,6 +16,7 @@
 #include "platform/JournalRecorder.h"
 #include "platform/TextEditor.h"
 #include "sheets/FreeSheet.h"
+#include "sync/ConflictCopies.h"
 
 namespace kladdo {
 
@@ -34,6 +36,11 @@ std::string QuotedLetter(int sheet) {
 std::string RecoveryQuestion(const RecoveryOffer& offer) {
   const std::string when = offer.when.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")).toStdString();
   const std::string sheet = QuotedLetter(offer.sheet);
+  if (offer.asItStands && !offer.wholeText.empty())
+    return "Kladdo wurde zuletzt nicht ordentlich beendet.\n\nFür Datenblatt " + sheet + " gibt es Text vom " + when +
+           ", der nicht mehr gespeichert wurde. Das Datenblatt wurde inzwischen anderswo geändert; dieser Text "
+           "bleibt.\n\nSoll der damals getippte Text am Ende des Datenblatts angefügt werden? Das ganze Datenblatt, "
+           "wie es damals war, kommt dann unter \"Frühere Fassungen …\".\n\n\"Nein\" behält den Text für später.";
   if (offer.asItStands)
     return "Kladdo wurde zuletzt nicht ordentlich beendet.\n\nFür Datenblatt " + sheet + " gibt es Text vom " + when +
            ", der nicht mehr gespeichert wurde. Das Datenblatt wurde inzwischen anderswo geändert; deshalb gibt es "
@@ -65,6 +72,15 @@ void MainWindow::OfferRecovery() {
     }
     if (!dialogs_->Question("Wiederherstellung", RecoveryQuestion(offer))) continue;
     if (offer.asItStands) {
+      // The whole text as it was, beside the sheet as it stands now.
+      if (!offer.wholeText.empty() &&
+          !KeepVersion(offer.sheet, SplitEditorLines(offer.wholeText))) {
+        dialogs_->Message("Der damalige Text von Datenblatt " + QuotedLetter(offer.sheet) +
+                              " konnte nicht unter \"Frühere Fassungen …\" gesichert werden; er wird beim nächsten "
+                              "Start wieder angeboten.",
+                          Dialogs::Style::Error);
+        continue;
+      }
       // Nothing of the sheet is replaced: the typed text goes below it.
       Lines joined = before;
       joined.insert(joined.end(), recovered.begin(), recovered.end());
@@ -108,6 +124,7 @@ void MainWindow::CheckForeignChanges() {
     store_.folder().EnsureExists();
     if (lockKeeper_) lockKeeper_();
   }
+  TakeConflictCopies();
   const int current = store_.current();
   const std::vector<int> taken = store_.TakeForeignChanges([this] { return SynEdit1->GetLines(); });
   ApplyHints();
@@ -121,6 +138,29 @@ void MainWindow::CheckForeignChanges() {
     SynEdit1->SetCaret(line, 1);
   }
   WatchDataFolder();
+}
+
+void MainWindow::TakeConflictCopies() {
+  const ConflictCopiesTaken result =
+      kladdo::TakeConflictCopies(store_.folder().folder(), store_.folder().settingsName(), history_);
+  std::vector<int> told;
+  for (const auto& t : result.taken) {
+    if (Contains(told, t.sheet)) continue;  // one message per sheet
+    told.push_back(t.sheet);
+    dialogs_->Message("Datenblatt " + QuotedLetter(t.sheet) +
+                      " wurde auf einem anderen Computer zur selben Zeit geändert wie hier. Das Sync-Programm hat "
+                      "deshalb zwei Fassungen angelegt.\n\nIm Datenblatt steht die Fassung, die das Sync-Programm "
+                      "behalten hat. Die andere liegt jetzt unter \"Frühere Fassungen …\" (im Menü der rechten "
+                      "Maustaste), als Fassung vom " +
+                      QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm")).toStdString() + ".");
+  }
+  for (const auto& f : result.failures) {
+    if (!conflictFailuresShown_.insert(f.copyName + f.reason).second) continue;
+    dialogs_->Message("Datenblatt " + QuotedLetter(f.sheet) + " wurde auf einem anderen Computer zur selben Zeit "
+                      "geändert wie hier. Die andere Fassung in \"" + f.copyName +
+                      "\" konnte nicht unter \"Frühere Fassungen …\" gesichert werden und bleibt deshalb, wo sie "
+                      "ist: " + f.reason, Dialogs::Style::Error);
+  }
 }
 
 void MainWindow::TellAboutConflicts(const std::vector<SheetStore::Conflict>& conflicts) {

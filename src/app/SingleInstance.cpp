@@ -6,9 +6,10 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QSysInfo>
 
 #include <unistd.h>
+
+#include "sheets/Computer.h"
 
 namespace kladdo {
 
@@ -28,12 +29,14 @@ SingleInstance::SingleInstance(const std::string& dataFolder, QObject* parent)
 
 SingleInstance::~SingleInstance() = default;
 
+std::string SingleInstance::LockPath() const { return folder_ + "/kladdo-" + ThisComputer() + ".lock"; }
+
 std::string SingleInstance::ServerName() const {
   const QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(folder_), QCryptographicHash::Sha1);
   return "kladdo-" + std::to_string(::getuid()) + "-" + hash.toHex().left(16).toStdString();
 }
 
-SingleInstance::Outcome SingleInstance::Acquire(const AskForeign& ask) {
+SingleInstance::Outcome SingleInstance::Acquire() {
   const QString path = QString::fromStdString(LockPath());
   if (QFileInfo(path).isDir()) {
     // A folder by the lock's name holds no lock: out of the way with it.
@@ -51,12 +54,6 @@ SingleInstance::Outcome SingleInstance::Acquire(const AskForeign& ask) {
     QString host, app;
     if (!lock_->getLockInfo(&pid, &host, &app) || pid <= 0) {
       lock_->removeStaleLockFile();  // empty or garbled: no copy can be behind it
-      continue;
-    }
-    if (!host.isEmpty() && host != QSysInfo::machineHostName()) {
-      const QDateTime when = QFileInfo(path).lastModified();
-      if (!ask(host.toStdString(), when)) return Outcome::Declined;
-      lock_->removeStaleLockFile();
       continue;
     }
     return Outcome::Running;  // a live copy on this computer

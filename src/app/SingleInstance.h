@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// One running copy per data folder: the first holds a lock file there and
-// listens; a second copy hands its file (or just a wish to come to the front)
-// to the first and ends.
-#include <QDateTime>
+// One running copy per data folder and computer: the first holds a lock file
+// there and listens; a second copy hands its file (or just a wish to come to
+// the front) to the first and ends. The lock carries the computer's name: a
+// copy on another computer that shares the folder through a sync tool works
+// on its own copy of the files and never stands in the way.
 #include <QLockFile>
 #include <QObject>
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,24 +18,21 @@ namespace kladdo {
 class SingleInstance : public QObject {
   Q_OBJECT
  public:
-  enum class Outcome { Acquired, Running, Declined };
-  // Asked when the lock names another computer: open anyway?
-  using AskForeign = std::function<bool(const std::string& host, const QDateTime& when)>;
+  enum class Outcome { Acquired, Running };
 
   explicit SingleInstance(const std::string& dataFolder, QObject* parent = nullptr);
   ~SingleInstance() override;
 
   // Takes the lock. A lock that cannot be read, or names a process that is
-  // not running on this computer, is taken over; one of another computer
-  // only when `ask` says so.
-  Outcome Acquire(const AskForeign& ask);
+  // not running, is taken over.
+  Outcome Acquire();
   // Hands a file (or, when empty, only the wish to come to the front) to the
   // running copy; false when it cannot be reached.
   bool HandOver(const std::string& file) const;
   // Takes the lock again when its file went (the folder was deleted).
   void KeepHeld();
 
-  std::string LockPath() const { return folder_ + "/kladdo.lock"; }
+  std::string LockPath() const;
 
  signals:
   void activationRequested();

@@ -12,6 +12,7 @@
 #include "app/SingleInstance.h"
 #include "journal/EditJournal.h"
 #include "platform/Application.h"
+#include "platform/ScriptedDialogs.h"
 #include "platform/TextEditor.h"
 #include "platform/TopMostBox.h"
 #include "sheets/DataFolder.h"
@@ -41,18 +42,7 @@ int main(int argc, char** argv) {
   const std::string folder = kladdo::DataFolder::Choose(env.executablePath, env.dataHome).folder();
   kladdo::SingleInstance instance(folder);
   const std::string file = env.arguments.empty() ? std::string() : kladdo::AbsolutePath(env.arguments.front());
-  const auto outcome = instance.Acquire([&folder](const std::string& host, const QDateTime& when) {
-    return kladdo::QuestionAboveAll(
-        kladdo::kProgramName,
-        "Der Datenordner\n" + folder + "\nist seit " +
-            when.toString(QStringLiteral("dd.MM.yyyy hh:mm")).toStdString() +
-            " für Kladdo auf dem Computer \"" + host +
-            "\" gesperrt.\n\nLäuft Kladdo dort noch, ändern beide dieselben Datenblätter. Kladdo überschreibt "
-            "aber keinen Text, den ein anderes Programm inzwischen gespeichert hat: Er bleibt unter \"Frühere "
-            "Fassungen …\".\n\nTrotzdem öffnen?",
-        true);
-  });
-  if (outcome == kladdo::SingleInstance::Outcome::Declined) return 0;
+  const auto outcome = instance.Acquire();
   if (outcome == kladdo::SingleInstance::Outcome::Running) {
     // The running copy takes the file (or just comes to the front); this one ends.
     if (instance.HandOver(file)) return 0;
@@ -63,7 +53,16 @@ int main(int argc, char** argv) {
                                           "Bitte verwenden Sie das geöffnete Fenster.");
     return 0;
   }
+  // For process tests: boxes are logged and answered instead of shown.
+  std::shared_ptr<kladdo::ScriptedDialogs> scripted;
+  if (const char* log = std::getenv("KLADDO_TEST_DIALOG_LOG")) {
+    const char* answer = std::getenv("KLADDO_TEST_DIALOG_ANSWER");
+    scripted = std::make_shared<kladdo::ScriptedDialogs>(log, !(answer && std::string(answer) == "nein"));
+    env.dialogs = scripted;
+  }
   kladdo::MainWindow window(std::move(env));
+  if (scripted)
+    QObject::connect(&window, &kladdo::MainWindow::started, &window, [scripted] { scripted->Note("STARTED"); });
   window.SetLockKeeper([&instance] { instance.KeepHeld(); });
   QObject::connect(&instance, &kladdo::SingleInstance::activationRequested, &window, [&window] {
     window.showNormal();

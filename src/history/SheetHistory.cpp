@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <map>
 
+#include <cerrno>
+
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "sheets/ConflictNames.h"
 #include "sheets/LineFile.h"
 #include "sheets/SheetStore.h"
 
@@ -180,16 +183,54 @@ void SheetHistory::Remember(std::vector<HistoryVersion> listing) const {
   cachedStamp_ = FolderStamp(folder());
 }
 
+namespace {
+// A conflict copy of a version gets a name of its own beside the version:
+// the same time with the next free counter. A copy of the same text goes.
+std::optional<HistoryVersion> TakeConflictVersion(const std::string& dir, const std::string& name) {
+  const std::string path = dir + "/" + name;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  std::optional<HistoryVersion> v = ParseVersionName(*ConflictCopyOriginal(name));
+  std::string copy, original, error;
+  if (!ReadFileBytes(path, copy, error)) return std::nullopt;
+  if (ReadFileBytes(dir + "/" + *ConflictCopyOriginal(name), original, error) && original == copy) {
+    ::unlink(path.c_str());
+    return std::nullopt;
+  }
+  for (int counter = v->counter + 1; counter < 1000; ++counter) {
+    const std::string target = dir + "/" + VersionName(v->sheet, v->time, counter);
+    if (::lstat(target.c_str(), &st) == 0) continue;
+    // link fails where a file appeared meanwhile: nothing is replaced.
+    if (::link(path.c_str(), target.c_str()) != 0) {
+      if (errno == EEXIST) continue;
+      return std::nullopt;
+    }
+    ::unlink(path.c_str());
+    v->path = target;
+    v->counter = counter;
+    v->size = copy.size();
+    return v;
+  }
+  return std::nullopt;
+}
+}  // namespace
+
 std::vector<HistoryVersion> SheetHistory::ReadFolder() const {
   std::vector<HistoryVersion> found;
   const std::string dir = folder();
   // Plain readdir: the folder may hold thousands of versions.
   DIR* d = ::opendir(dir.c_str());
   if (!d) return found;
-  std::vector<std::string> leftOvers;
+  std::vector<std::string> leftOvers, conflicts;
   while (const dirent* e = ::readdir(d)) {
     auto v = ParseVersionName(e->d_name);
     if (!v) {
+      // Two computers kept a version under the same name: the sync tool
+      // made a conflict copy of one of them.
+      if (const auto original = ConflictCopyOriginal(e->d_name); original && ParseVersionName(*original)) {
+        conflicts.emplace_back(e->d_name);
+        continue;
+      }
       // A write cut short by a crash: ".<version>.neu-XXXXXX".
       const std::string_view name = e->d_name;
       const auto at = name.rfind(".neu-");
@@ -204,6 +245,8 @@ std::vector<HistoryVersion> SheetHistory::ReadFolder() const {
     found.push_back(std::move(*v));
   }
   ::closedir(d);
+  for (const std::string& name : conflicts)
+    if (auto v = TakeConflictVersion(dir, name)) found.push_back(std::move(*v));
   for (const std::string& temp : leftOvers) {
     const std::string final = dir + "/" + temp.substr(1, temp.size() - 12);
     struct stat st {};
@@ -220,7 +263,7 @@ std::vector<HistoryVersion> SheetHistory::List(int sheet) const {
   return all;
 }
 
-SheetHistory::Kept SheetHistory::Keep(int sheet, std::string_view fileBytes) {
+SheetHistory::Kept SheetHistory::Keep(int sheet, std::string_view fileBytes, bool prune) {
   Kept kept;
   if (IsBlank(fileBytes)) return kept;
   // One listing serves the check for a twin and the pruning.
@@ -251,7 +294,10 @@ SheetHistory::Kept SheetHistory::Keep(int sheet, std::string_view fileBytes) {
     v.size = fileBytes.size();
     all.insert(std::upper_bound(all.begin(), all.end(), v, NewerFirst), v);
   }
-  PruneListed(std::move(all));
+  if (prune)
+    PruneListed(std::move(all));
+  else
+    Remember(std::move(all));
   return kept;
 }
 

@@ -40,8 +40,9 @@ class SheetHistory {
   };
   // Keeps a text (file form, CR LF) as a version of the sheet. A blank text
   // is not kept (path and error empty); a text equal to the sheet's newest
-  // version is not kept twice (its path is returned). Prunes afterwards.
-  Kept Keep(int sheet, std::string_view fileBytes);
+  // version is not kept twice (its path is returned). Prunes afterwards,
+  // unless `prune` is false (many texts kept at once prune once at the end).
+  Kept Keep(int sheet, std::string_view fileBytes, bool prune = true);
 
   // The sheet's versions, newest first.
   std::vector<HistoryVersion> List(int sheet) const;

@@ -83,8 +83,10 @@ void EditJournal::Close() {
   fd_ = -1;
 }
 
-void EditJournal::Restart(std::string path, int sheet, bool textIsSheetFile, std::optional<SheetFile> file) {
+void EditJournal::Restart(std::string path, int sheet, bool textIsSheetFile, std::optional<SheetFile> file,
+                          std::optional<SheetFileState> sheetFile) {
   Close();
+  sheetFile_ = sheetFile;
   path_ = std::move(path);
   sheet_ = sheet;
   onDisk_ = textIsSheetFile;
@@ -104,27 +106,35 @@ void EditJournal::Stop() {
   pending_.clear();
 }
 
+std::string EditJournal::SheetFileRecord() const {
+  if (!sheetFile_) return {};
+  return journal::EncodeSheetFileAtStart(sheetFile_->exists, sheetFile_->size, sheetFile_->bytesHash);
+}
+
 void EditJournal::Begin() {
   started_ = true;
   if (onDisk_ && file_ && file_->size >= kSnapshotBelow) {
-    header_ = journal::EncodeMagic() + journal::EncodeSheetFileBase(sheet_, file_->size, file_->bytesHash);
+    header_ = journal::EncodeMagic() + journal::EncodeSheetFileBase(sheet_, file_->size, file_->bytesHash) +
+              SheetFileRecord();
     return;
   }
   // A big file opened into the sheet is on disk too: referring to it spares
   // the first key a copy of the whole text.
   if (!onDisk_ && file_ && file_->size >= kSnapshotBelow) {
     header_ = journal::EncodeMagic() +
-              journal::EncodeOpenedFileBase(sheet_, file_->size, file_->bytesHash, file_->openedPath);
+              journal::EncodeOpenedFileBase(sheet_, file_->size, file_->bytesHash, file_->openedPath) +
+              SheetFileRecord();
     return;
   }
   const std::string_view text = text_();
   if (onDisk_ && text.size() >= kSnapshotBelow) {
-    header_ = journal::EncodeMagic() + journal::EncodeFileBase(sheet_, text.size(), HashBytes(text));
+    header_ = journal::EncodeMagic() + journal::EncodeFileBase(sheet_, text.size(), HashBytes(text)) +
+              SheetFileRecord();
   } else if (text.size() >= kWriteAsideAbove) {
     // Only the copy is made here: the edit that follows changes the text.
     WriteSnapshot();
   } else {
-    header_ = journal::EncodeMagic() + journal::EncodeSnapshotBase(sheet_, text);
+    header_ = journal::EncodeMagic() + journal::EncodeSnapshotBase(sheet_, text) + SheetFileRecord();
   }
 }
 
@@ -184,16 +194,18 @@ std::string EditJournal::WriteSnapshot() {
   const std::string_view text = text_();
   header_.clear();
   if (text.size() < kWriteAsideAbove) {
-    header_ = journal::EncodeMagic() + journal::EncodeSnapshotBase(sheet_, text);
+    header_ = journal::EncodeMagic() + journal::EncodeSnapshotBase(sheet_, text) + SheetFileRecord();
     return WriteWhole(header_);
   }
   Close();
   broken_ = true;  // until the write aside is taken in
-  aside_ = std::async(std::launch::async, [path = path_, contents = journal::UnsealedSnapshotJournal(sheet_, text)]() mutable {
+  aside_ = std::async(std::launch::async, [path = path_, contents = journal::UnsealedSnapshotJournal(sheet_, text),
+                                            fileRecord = SheetFileRecord()]() mutable {
     // Behind the window and the X server when cores are few: the user waits
     // for them, nobody waits for this copy.
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
     journal::SealSnapshotJournal(contents);
+    contents += fileRecord;
     return WriteJournalFile(path, contents);
   });
   return {};
@@ -228,11 +240,12 @@ std::string EditJournal::Flush() {
   return {};
 }
 
-void EditJournal::Discard(bool textIsSheetFile, std::optional<SheetFile> file) {
+void EditJournal::Discard(bool textIsSheetFile, std::optional<SheetFile> file,
+                          std::optional<SheetFileState> sheetFile) {
   const std::string path = path_;
   Close();
   if (!path.empty() && baseWritten_) ::unlink(path.c_str());
-  Restart(path, sheet_, textIsSheetFile, file);
+  Restart(path, sheet_, textIsSheetFile, file, sheetFile);
 }
 
 void EditJournal::FlushAllForExit() {

@@ -44,6 +44,13 @@ class EditJournal {
     std::string openedPath = {};
   };
 
+  // The sheet file as Kladdo last read or wrote it, when typing starts.
+  struct SheetFileState {
+    bool exists = false;
+    std::uint64_t size = 0;
+    std::uint64_t bytesHash = 0;
+  };
+
   EditJournal(TextSource text, FileSyncer* syncer);
   // The text's size, when it is cheaper to ask for than the text itself.
   void SetSizeSource(SizeSource size) { size_ = std::move(size); }
@@ -55,7 +62,10 @@ class EditJournal {
   // file already there is replaced at the first edit.
   // With `file`, a large base refers to the sheet file by its size and hash,
   // and nothing is read or hashed when typing starts.
-  void Restart(std::string path, int sheet, bool textIsSheetFile, std::optional<SheetFile> file = std::nullopt);
+  // `sheetFile` is recorded in the journal, so that a recovery can tell
+  // whether another program changed the sheet file since.
+  void Restart(std::string path, int sheet, bool textIsSheetFile, std::optional<SheetFile> file = std::nullopt,
+               std::optional<SheetFileState> sheetFile = std::nullopt);
   // Stops recording: nothing more is written until the next Restart.
   void Stop();
 
@@ -71,7 +81,9 @@ class EditJournal {
   // Writes what was recorded; returns "" or the reason (German).
   std::string Flush();
   // The sheet is saved: the file goes, and the saved text is the new base.
-  void Discard(bool textIsSheetFile, std::optional<SheetFile> file = std::nullopt);
+  void Discard(bool textIsSheetFile, std::optional<SheetFile> file = std::nullopt,
+               std::optional<SheetFileState> sheetFile = std::nullopt);
+  const std::optional<SheetFileState>& sheetFileAtStart() const { return sheetFile_; }
 
   const std::string& path() const { return path_; }
   int sheet() const { return sheet_; }
@@ -101,11 +113,14 @@ class EditJournal {
   // and written aside.
   std::string WriteSnapshot();
   std::string TakeWritten(Written written);
+  // The record of the sheet file at the start, or nothing.
+  std::string SheetFileRecord() const;
   void Close();
 
   TextSource text_;
   SizeSource size_;
   std::optional<SheetFile> file_;
+  std::optional<SheetFileState> sheetFile_;
   std::future<Written> aside_;
   FileSyncer* syncer_;
   std::string path_;

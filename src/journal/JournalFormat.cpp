@@ -114,7 +114,8 @@ std::string EncodeSnapshotBase(int sheet, std::string_view text) {
 }
 
 std::string UnsealedSnapshotJournal(int sheet, std::string_view text) {
-  std::string out = BigBuffer(kMagic.size() + 5 + 1 + text.size() + 4);
+  // With room for the record of the sheet file that follows the base.
+  std::string out = BigBuffer(kMagic.size() + 5 + 1 + text.size() + 4 + 32);
   out += kMagic;
   out += 'S';
   Put(out, text.size() + 1, 4);
@@ -139,11 +140,20 @@ std::string EncodeEdit(const Edit& edit) {
   return Record('D', payload);
 }
 
+std::string EncodeSheetFileAtStart(bool exists, std::uint64_t fileSize, std::uint64_t fileHash) {
+  std::string payload;
+  Put(payload, exists ? 1 : 0, 1);
+  Put(payload, fileSize, 8);
+  Put(payload, fileHash, 8);
+  return Record('W', payload);
+}
+
 Parsed Parse(std::string_view bytes) {
   Parsed p;
   if (bytes.substr(0, kMagic.size()) != kMagic) return p;
   std::size_t at = kMagic.size();
   bool first = true;
+  bool afterBase = false;
   while (at < bytes.size()) {
     if (bytes.size() - at < 9) {
       p.torn = true;
@@ -184,8 +194,18 @@ Parsed Parse(std::string_view bytes) {
       }
       if (p.sheet < 1 || p.sheet > 10) return p;
       p.valid = true;
+      afterBase = true;
       continue;
     }
+    if (afterBase && type == 'W' && payload.size() == 17) {
+      afterBase = false;
+      p.knowsSheetFile = true;
+      p.sheetFileExisted = Get(payload, 0, 1) != 0;
+      p.sheetFileSize = Get(payload, 1, 8);
+      p.sheetFileHash = Get(payload, 9, 8);
+      continue;
+    }
+    afterBase = false;
     if (type == 'I' && payload.size() >= 8) {
       p.edits.push_back({true, Get(payload, 0, 8), 0, std::string(payload.substr(8))});
     } else if (type == 'D' && payload.size() == 16) {

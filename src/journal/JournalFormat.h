@@ -7,6 +7,8 @@
 //   'B' base: the saved sheet file = sheet (1 byte) | text length (8) | text hash (8)
 //   'F' base: the saved sheet file = sheet (1 byte) | file size (8) | hash of the file's bytes (8)
 //   'S' base: the text itself = sheet (1 byte) | text
+//   'W' right after the base, the sheet file when the journal began =
+//       exists (1) | file size (8) | hash of the file's bytes (8)
 //   'I' insert = position (8) | bytes
 //   'D' delete = position (8) | length (8)
 // Positions and lengths count bytes of the editor's text (lines joined by LF).
@@ -42,6 +44,9 @@ std::string EncodeSnapshotBase(int sheet, std::string_view text);
 std::string UnsealedSnapshotJournal(int sheet, std::string_view text);
 void SealSnapshotJournal(std::string& journal);
 std::string EncodeEdit(const Edit& edit);
+// What the sheet file was when the journal began: a recovery must not put
+// the journal's text in place of a file that changed since.
+std::string EncodeSheetFileAtStart(bool exists, std::uint64_t fileSize, std::uint64_t fileHash);
 
 struct Parsed {
   bool valid = false;  // the magic and a base were read
@@ -52,6 +57,11 @@ struct Parsed {
   std::uint64_t baseHash = 0;
   bool baseIsFileBytes = false;  // length and hash are of the file, not of the editor's text
   std::string baseFile;          // that file, when it is not the sheet's own
+  // The sheet file when the journal began, when the journal says.
+  bool knowsSheetFile = false;
+  bool sheetFileExisted = false;
+  std::uint64_t sheetFileSize = 0;
+  std::uint64_t sheetFileHash = 0;
   std::vector<Edit> edits;
   bool torn = false;  // the end held a record cut short or damaged
 };

@@ -14,6 +14,7 @@
 #include "history/SheetHistory.h"
 #include "journal/JournalFormat.h"
 #include "sheets/LineFile.h"
+#include "sheets/RecoveryFiles.h"
 #include "sheets/SheetStore.h"
 #include "sheets/TextHash.h"
 
@@ -58,6 +59,15 @@ bool FindBase(const journal::Parsed& p, const SheetStore& store, const SheetHist
   return false;
 }
 
+// Whether the sheet file is no longer what it was when the journal began.
+bool SheetFileChangedSince(const journal::Parsed& p, const SheetStore& store) {
+  if (!p.knowsSheetFile) return false;
+  std::string bytes, error;
+  const bool exists = ReadFileBytes(store.SheetFilePath(p.sheet), bytes, error);
+  if (!exists || !p.sheetFileExisted) return exists != p.sheetFileExisted && !IsBlank(bytes);
+  return bytes.size() != p.sheetFileSize || HashBytes(bytes) != p.sheetFileHash;
+}
+
 }  // namespace
 
 std::string JournalPath(const std::string& folder, int sheet, const std::string& runId) {
@@ -73,6 +83,8 @@ std::vector<RecoveryOffer> CollectRecoveryOffers(const std::string& folder, cons
                                                  QDir::Time | QDir::Reversed)) {
     const auto m = name.match(info.fileName());
     if (!m.hasMatch() || m.captured(2).toStdString() == ownRunId) continue;
+    // Another computer's journal, brought by a sync tool: never offered, replayed or removed here.
+    if (!RunOfThisComputer(m.captured(2).toStdString(), ownRunId)) continue;
     const int sheet = m.captured(1).toInt();
     if (sheet < 1 || sheet > SheetStore::kSheetCount) continue;
     const std::string path = info.absoluteFilePath().toStdString();
@@ -92,7 +104,16 @@ std::vector<RecoveryOffer> CollectRecoveryOffers(const std::string& folder, cons
       } else if (p.snapshot || FindBase(p, store, history, base)) {
         std::string text = p.snapshot ? std::move(p.snapshotText) : std::move(base);
         if (journal::Apply(text, p.edits)) {
-          offer.text = std::move(text);
+          if (SheetFileChangedSince(p, store) && text != SavedText(store, sheet)) {
+            // Another program wrote the sheet after the journal began: its
+            // text stays, what was typed goes below it.
+            offer.text = journal::TypedText(p.edits);
+            offer.wholeText = std::move(text);
+            offer.asItStands = true;
+            holdsText = !IsBlank(offer.text);
+          } else {
+            offer.text = std::move(text);
+          }
         } else {
           offer.text = journal::TypedText(p.edits);
           offer.asItStands = true;

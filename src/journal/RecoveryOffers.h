@@ -25,6 +25,9 @@ struct RecoveryOffer {
   // The journal did not fit the sheet as saved (another program changed
   // it): the text is only what the journal typed, not a whole sheet.
   bool asItStands = false;
+  // Then, where the journal could be replayed, the whole text it held, to
+  // keep as a version.
+  std::string wholeText;
 };
 
 // Left-overs of other runs, oldest first. Left-overs that hold nothing new

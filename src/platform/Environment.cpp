@@ -63,6 +63,11 @@ Environment Environment::FromSystem(int argc, char** argv) {
     const QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
   };
+  env.screenAreas = [] {
+    std::vector<QRect> areas;
+    for (const QScreen* s : QGuiApplication::screens()) areas.push_back(s->availableGeometry());
+    return areas;
+  };
   return env;
 }
 

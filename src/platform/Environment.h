@@ -27,6 +27,8 @@ struct Environment {
   std::function<QSize()> screenSize;   // the primary screen in pixels
   // The part of the primary screen that windows may fill (without panels).
   std::function<QRect()> screenArea;
+  // The free areas of all screens; when unset, only `screenArea` counts.
+  std::function<std::vector<QRect>()> screenAreas;
   // When empty, the window shows real dialogs.
   std::shared_ptr<Dialogs> dialogs;
 

@@ -37,16 +37,18 @@ JournalRecorder::JournalRecorder(TextEditor& editor, FileSyncer* syncer) : QObje
 JournalRecorder::~JournalRecorder() = default;
 
 void JournalRecorder::Follow(const std::string& path, int sheet, bool textIsSheetFile,
-                             std::optional<EditJournal::SheetFile> file) {
+                             std::optional<EditJournal::SheetFile> file,
+                             std::optional<EditJournal::SheetFileState> sheetFile) {
   FlushNow();
-  journal_->Restart(path, sheet, textIsSheetFile, file);
+  journal_->Restart(path, sheet, textIsSheetFile, file, sheetFile);
 }
 
-void JournalRecorder::Saved(bool textIsSheetFile, std::optional<EditJournal::SheetFile> file) {
+void JournalRecorder::Saved(bool textIsSheetFile, std::optional<EditJournal::SheetFile> file,
+                            std::optional<EditJournal::SheetFileState> sheetFile) {
   insertLength_ = 0;
   idle_.stop();
   longest_.stop();
-  journal_->Discard(textIsSheetFile, file);
+  journal_->Discard(textIsSheetFile, file, sheetFile);
 }
 
 void JournalRecorder::Stop() {
@@ -56,7 +58,9 @@ void JournalRecorder::Stop() {
 
 void JournalRecorder::OnTextReplaced() {
   // A new text that no file holds: the journal starts from it.
-  if (journal_->recording()) Follow(journal_->path(), journal_->sheet(), false);
+  // The sheet file is still the one read before.
+  if (journal_->recording())
+    Follow(journal_->path(), journal_->sheet(), false, std::nullopt, journal_->sheetFileAtStart());
 }
 
 void JournalRecorder::OnModified(int position, int type, const char*, int length) {

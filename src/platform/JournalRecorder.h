@@ -25,11 +25,14 @@ class JournalRecorder : public QObject {
   JournalRecorder(TextEditor& editor, FileSyncer* syncer);
   ~JournalRecorder() override;
 
-  // The editor now shows `sheet`; its edits go to `path`.
+  // The editor now shows `sheet`; its edits go to `path`. `sheetFile` is
+  // the sheet file as Kladdo knows it now.
   void Follow(const std::string& path, int sheet, bool textIsSheetFile,
-              std::optional<EditJournal::SheetFile> file = std::nullopt);
+              std::optional<EditJournal::SheetFile> file = std::nullopt,
+              std::optional<EditJournal::SheetFileState> sheetFile = std::nullopt);
   // The shown sheet was saved: its journal goes.
-  void Saved(bool textIsSheetFile, std::optional<EditJournal::SheetFile> file = std::nullopt);
+  void Saved(bool textIsSheetFile, std::optional<EditJournal::SheetFile> file = std::nullopt,
+             std::optional<EditJournal::SheetFileState> sheetFile = std::nullopt);
   void Stop();
   // Writes what is pending now.
   void FlushNow();

@@ -71,13 +71,17 @@ void SettingsFile::WriteSetting(const std::string& key, const std::string& value
   Lines list;
   if (LoadSettings(path, list) == LoadResult::Unreadable) return;
 
-  std::size_t i = list.size();
-  if (const int found = FindSettingLine(list, key); found >= 0) i = static_cast<std::size_t>(found);
-  while (list.size() <= i + 1) list.emplace_back();
-  list[i] = SettingKeyLine(key);
   // A line end inside the value would start a line of its own and shift
   // every pair below it; only the first line is kept.
-  list[i + 1] = value.substr(0, value.find_first_of("\r\n"));
+  const std::string line = value.substr(0, value.find_first_of("\r\n"));
+  std::size_t i = list.size();
+  if (const int found = FindSettingLine(list, key); found >= 0) i = static_cast<std::size_t>(found);
+  // A value that is stored already is not written again: in a synced folder
+  // every needless write is a change the other computers must take.
+  if (i + 1 < list.size() && list[i + 1] == line) return;
+  while (list.size() <= i + 1) list.emplace_back();
+  list[i] = SettingKeyLine(key);
+  list[i + 1] = line;
 
   SaveLines(path, list);  // a failed save leaves the old file; nothing is reported
 }

@@ -17,6 +17,7 @@ class DataFolder {
 
   const std::string& folder() const { return folder_; }
   bool isFallback() const { return fallback_; }
+  const std::string& settingsName() const { return settingsName_; }
 
   // Full path of "01".."10", "99" or "zz" + ".txt". Creates the folder again
   // when it has gone missing.

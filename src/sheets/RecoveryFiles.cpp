@@ -8,6 +8,8 @@
 
 #include <unistd.h>
 
+#include "sheets/Computer.h"
+
 namespace kladdo {
 
 namespace {
@@ -15,8 +17,19 @@ constexpr const char* kPrefix = "wiederherstellung-";
 }  // namespace
 
 std::string NewRunId() {
-  return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmsszzz")).toStdString() + "-" +
-         std::to_string(::getpid());
+  std::string id = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmsszzz")).toStdString();
+  id += "-" + std::to_string(::getpid());
+  id += "@" + ThisComputer();
+  return id;
+}
+
+bool RunOfThisComputer(const std::string& run, const std::string& ownRunId) {
+  const auto mark = ownRunId.rfind('@');
+  const std::string computer = mark == std::string::npos ? std::string() : ownRunId.substr(mark + 1);
+  const auto at = run.rfind('@');
+  // Runs of an older Kladdo carry no computer: they count as this one's.
+  if (at == std::string::npos) return true;
+  return run.compare(at + 1, std::string::npos, computer) == 0;
 }
 
 RecoveryFiles::RecoveryFiles(DataFolder folder, std::string runId)
@@ -41,8 +54,13 @@ std::vector<std::string> RecoveryFiles::Matching(bool own) const {
   const QString pattern = QString::fromLatin1(kPrefix) + QStringLiteral("?" "?-*.txt");
   std::vector<std::string> paths;
   for (const QFileInfo& info : dir.entryInfoList({pattern}, QDir::Files, QDir::Time | QDir::Reversed)) {
-    const bool mine = info.fileName().endsWith(QString::fromStdString("-" + runId_ + ".txt"));
-    if (mine == own) paths.push_back(info.absoluteFilePath().toStdString());
+    const QString name = info.fileName();
+    const bool mine = name.endsWith(QString::fromStdString("-" + runId_ + ".txt"));
+    if (mine != own) continue;
+    // Another computer's left-overs (through a sync tool) are its own business.
+    const std::string run = name.mid(21, name.size() - 25).toStdString();
+    if (!own && !RunOfThisComputer(run, runId_)) continue;
+    paths.push_back(info.absoluteFilePath().toStdString());
   }
   return paths;
 }

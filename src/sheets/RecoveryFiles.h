@@ -37,7 +37,10 @@ class RecoveryFiles {
   std::string runId_;
 };
 
-// A name part that no other run on this machine uses.
+// A name part that no other run uses: the start time, the process and the
+// computer ("20261216-164510123-4242@laptop-1a2b3c").
 std::string NewRunId();
+// Whether the run `run` was one of this computer's, the one `ownRunId` runs on.
+bool RunOfThisComputer(const std::string& run, const std::string& ownRunId);
 
 }  // namespace kladdo

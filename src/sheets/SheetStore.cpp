@@ -127,6 +127,14 @@ void SheetStore::LoadAll() {
   }
 }
 
+std::string SheetStore::KeepBeforeTaking(int sheet, std::string_view kladdoText) {
+  if (!keepVersion_ || IsBlank(kladdoText)) return {};
+  const Kept kept = keepVersion_(sheet, kladdoText);
+  if (!kept.path.empty()) return {};
+  return "Ein anderes Programm hat die Datei geändert; ihr neuer Text wurde nicht übernommen, weil der bisherige "
+         "nicht gesichert werden konnte: " + kept.error;
+}
+
 void SheetStore::Adopt(int sheet, const FileState& state, std::string bytes) {
   setBufferFileText(sheet, NormalFileText(std::move(bytes)));
   known_[Index(sheet)] = state;
@@ -164,12 +172,17 @@ SheetStore::SaveResult SheetStore::SaveBuffers() {
     const bool fileChanged = now.exists && now.bytesHash != was.bytesHash;
     const bool bufferChanged = ours != was.textHash;
     if (fileChanged && !bufferChanged && now.textHash != was.textHash) {
+      if (std::string error = KeepBeforeTaking(n, buffers_[i]); !error.empty()) {
+        result.failures.push_back({n, std::move(error)});
+        continue;
+      }
       Adopt(n, now, std::move(*bytes));
       result.adopted.push_back(n);
       continue;
     }
-    if (now.exists && ours == now.bytesHash) {
-      // The file holds these bytes already: nothing to write.
+    if (now.exists && (ours == now.bytesHash || ours == now.textHash)) {
+      // The file holds this text already, perhaps with other line ends:
+      // nothing to write, so its bytes and its inode stay as they are.
       known_[i] = now;
       result.onDisk.push_back(n);
       continue;
@@ -237,8 +250,13 @@ std::vector<int> SheetStore::TakeForeignChanges(const std::function<Lines()>& ed
       continue;
     }
     if (now.textHash == was.textHash) continue;  // only line ends differ: the next save writes CR LF
-    const std::uint64_t ours = n == current_ ? HashFileText(editorLines()) : BufferHash(n);
+    std::optional<Lines> shown;
+    if (n == current_) shown = editorLines();
+    const std::uint64_t ours = shown ? HashFileText(*shown) : BufferHash(n);
     if (ours != was.textHash) continue;  // both changed: the next save keeps both
+    // Kladdo's text goes into the history before the other one replaces it.
+    const std::string kladdoText = shown && BufferHash(n) != ours ? JoinLines(*shown) : buffers_[i];
+    if (!KeepBeforeTaking(n, kladdoText).empty()) continue;  // the next save tells why
     Adopt(n, now, std::move(*bytes));
     taken.push_back(n);
   }

@@ -84,16 +84,19 @@ class SheetStore {
   const FileState& fileState(int sheet) const { return known_[Index(sheet)]; }
 
   // Stores the editor's lines as the current sheet and writes every sheet
-  // file whose bytes change, then updates the hints. A file that another
-  // program changed since Kladdo last read or wrote it is never overwritten
-  // unseen: when Kladdo's sheet is unchanged the file's text is taken,
-  // otherwise the file's text is kept as a version first.
+  // file whose text changes (a file with the same lines and other line ends
+  // stays untouched), then updates the hints. A file that another program
+  // changed since Kladdo last read or wrote it is never overwritten unseen:
+  // when Kladdo's sheet is unchanged the file's text is taken (Kladdo's own
+  // kept as a version first), otherwise the file's text is kept as a version
+  // before Kladdo's is written.
   SaveResult SaveAll(Lines editorLines);
   // The same with the editor's text (lines joined by LF).
   SaveResult SaveAllEditorText(std::string_view editorText);
 
   // Looks for sheet files that another program changed and takes their text
-  // where Kladdo's sheet did not change. `editorLines` gives the current
+  // where Kladdo's sheet did not change, keeping Kladdo's text as a version
+  // first. `editorLines` gives the current
   // sheet's text as the editor holds it; it is asked only when needed.
   // Returns the sheets taken.
   std::vector<int> TakeForeignChanges(const std::function<Lines()>& editorLines);
@@ -108,6 +111,9 @@ class SheetStore {
 
   std::uint64_t BufferHash(int sheet) const;
   void Adopt(int sheet, const FileState& state, std::string bytes);
+  // Keeps Kladdo's text of a sheet as a version before another program's
+  // text is taken; "" or why that cannot be done.
+  std::string KeepBeforeTaking(int sheet, std::string_view kladdoText);
   SaveResult SaveBuffers();
 
   DataFolder folder_;

@@ -16,6 +16,7 @@
 #include "ProcessFixture.h"
 #include "app/SingleInstance.h"
 #include "platform/TextEditor.h"
+#include "sheets/Computer.h"
 
 namespace kladdo::testing {
 namespace {
@@ -35,7 +36,7 @@ class LockTest : public ProcessFixture {
     ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
     EXPECT_TRUE(p.waitForFinished(30000));
   }
-  std::string Lock() const { return DataDir() + "/kladdo.lock"; }
+  std::string Lock() const { return DataDir() + "/kladdo-" + ThisComputer() + ".lock"; }
 };
 
 TEST_F(LockTest, LocksThatHoldNoRunningCopyAreTakenOver) {
@@ -64,19 +65,22 @@ TEST_F(LockTest, LocksThatHoldNoRunningCopyAreTakenOver) {
   }
 }
 
-TEST_F(LockTest, ALockOfAnotherComputerAsksNamingTheComputer) {
-  for (const bool answer : {false, true}) {
-    WriteFile(Lock(), "4242\nkladdo\nlaptop-im-buero\n");
+TEST_F(LockTest, LocksOfOtherComputersNeverStandInTheWay) {
+  // A synced folder brings the locks of copies running elsewhere (and the
+  // one lock name every computer used before), naming live processes there.
+  WriteFile(DataDir() + "/kladdo.lock", "4242\nkladdo\nlaptop-im-buero\n");
+  WriteFile(DataDir() + "/kladdo-laptop-im-buero-1a2b3c.lock", "4242\nkladdo\nlaptop-im-buero\n");
+  {
     SingleInstance instance(DataDir());
-    std::string askedHost;
-    const auto outcome = instance.Acquire([&](const std::string& host, const QDateTime& when) {
-      askedHost = host;
-      EXPECT_TRUE(when.isValid());
-      return answer;
-    });
-    EXPECT_EQ(askedHost, "laptop-im-buero");
-    EXPECT_EQ(outcome, answer ? SingleInstance::Outcome::Acquired : SingleInstance::Outcome::Declined);
+    EXPECT_EQ(instance.Acquire(), SingleInstance::Outcome::Acquired);
+    EXPECT_TRUE(FileExists(Lock()));
+    // A second copy on this computer still finds the first.
+    SingleInstance second(DataDir());
+    EXPECT_EQ(second.Acquire(), SingleInstance::Outcome::Running);
   }
+  EXPECT_EQ(ReadFile(DataDir() + "/kladdo-laptop-im-buero-1a2b3c.lock"), "4242\nkladdo\nlaptop-im-buero\n")
+      << "another computer's lock is left alone";
+  EXPECT_TRUE(FileExists(DataDir() + "/kladdo.lock"));
 }
 
 TEST_F(LockTest, ASecondStartWithAFileHandsItToTheRunningCopy) {

@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include "ProcessFixture.h"
+#include "sheets/Computer.h"
 #include "platform/TextEditor.h"
 
 namespace kladdo::testing {
@@ -149,7 +150,7 @@ TEST_F(ProcessTest, ALockLeftByADeadCopyIsTakenOver) {
   ASSERT_TRUE(WaitForRecoveryFile());
   first.kill();
   ASSERT_TRUE(first.waitForFinished(30000));
-  ASSERT_TRUE(QFile::exists(QString::fromStdString(DataDir() + "/kladdo.lock")));
+  ASSERT_TRUE(QFile::exists(QString::fromStdString(DataDir() + "/kladdo-" + ThisComputer() + ".lock")));
   // Answer the recovery question of the new copy by removing the left-over.
   for (const QString& f : QDir(QString::fromStdString(DataDir())).entryList({"wiederherstellung-*"}, QDir::Files))
     QFile::remove(QString::fromStdString(DataDir()) + "/" + f);

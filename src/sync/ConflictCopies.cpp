@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "sync/ConflictCopies.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "history/SheetHistory.h"
+#include "sheets/ConflictNames.h"
+#include "sheets/LineFile.h"
+#include "sheets/SheetStore.h"
+#include "sheets/TextHash.h"
+
+namespace kladdo {
+
+namespace {
+
+bool IsPlainFile(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The text as Kladdo writes it, so that line ends alone make no difference.
+std::uint64_t TextHashOf(const std::string& bytes) {
+  return IsNormalFileText(bytes) ? HashBytes(bytes) : HashFileText(SplitLines(bytes));
+}
+
+}  // namespace
+
+ConflictCopiesTaken TakeConflictCopies(const std::string& folder, const std::string& settingsName,
+                                       SheetHistory& history) {
+  ConflictCopiesTaken result;
+  std::vector<std::string> names;
+  // Plain readdir: cheap even beside many files.
+  if (DIR* d = ::opendir(folder.c_str())) {
+    while (const dirent* e = ::readdir(d)) {
+      const std::string name = e->d_name;
+      if (name.find("conflict") != std::string::npos) names.push_back(name);
+    }
+    ::closedir(d);
+  }
+  bool kept = false;
+  for (const std::string& name : names) {
+    const std::string path = folder + "/" + name;
+    if (!IsPlainFile(path)) continue;
+    const std::optional<std::string> original = ConflictCopyOriginal(name);
+    if (!original) continue;
+    if (*original == settingsName) {
+      ::unlink(path.c_str());
+      continue;
+    }
+    const int sheet = SheetOfConflictCopy(name);
+    if (sheet == 0) continue;
+    std::string bytes, error;
+    if (!ReadFileBytes(path, bytes, error)) {
+      result.failures.push_back({sheet, name, error});
+      continue;
+    }
+    std::string sheetBytes, ignored;
+    const bool sheetRead = ReadFileBytes(folder + "/" + SheetStore::FileName(sheet) + ".txt", sheetBytes, ignored);
+    if (IsBlank(bytes) || (sheetRead && TextHashOf(bytes) == TextHashOf(sheetBytes))) {
+      ::unlink(path.c_str());  // nothing that is not in the sheet already
+      continue;
+    }
+    const SheetHistory::Kept version = history.Keep(sheet, NormalFileText(std::move(bytes)), false);
+    if (version.path.empty()) {
+      result.failures.push_back({sheet, name, version.error});
+      continue;
+    }
+    kept = true;
+    ::unlink(path.c_str());
+    result.taken.push_back({sheet, name, version.path});
+  }
+  if (kept) history.Prune();
+  return result;
+}
+
+}  // namespace kladdo

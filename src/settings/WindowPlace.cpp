@@ -55,9 +55,13 @@ QRect PlaceOnScreen(const QRect& stored, QSize frame, const std::vector<QRect>& 
   for (const QRect& a : usable)
     if (a.contains(outer.center())) area = &a;
   if (!area) {
+    // The screen it overlaps most; off every screen, the nearest one.
+    const auto distance = [&outer](const QRect& a) { return (a.center() - outer.center()).manhattanLength(); };
     area = &usable.front();
-    for (const QRect& a : usable)
-      if (Overlap(a, outer) > Overlap(*area, outer)) area = &a;
+    for (const QRect& a : usable) {
+      const long long more = Overlap(a, outer) - Overlap(*area, outer);
+      if (more > 0 || (more == 0 && Overlap(a, outer) == 0 && distance(a) < distance(*area))) area = &a;
+    }
   }
   const int width = std::clamp(stored.width(), 1, std::max(area->width() - frame.width(), 1));
   const int height = std::clamp(stored.height(), 1, std::max(area->height() - frame.height(), 1));

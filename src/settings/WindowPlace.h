@@ -32,7 +32,7 @@ void NamePlaceComputer(SettingsFile& shared, const std::string& computer);
 // `stored` is the window's place without its frame (x, y as the window
 // system takes them for a move, which places the frame's corner there);
 // `frame` the size the frame adds. The window goes on the screen area that
-// holds its middle (else the one it overlaps most, else the first), its size
+// holds its middle (else the one it overlaps most, else the nearest), its size
 // cut to that area and its position moved until all of it is on the area.
 QRect PlaceOnScreen(const QRect& stored, QSize frame, const std::vector<QRect>& areas);
 

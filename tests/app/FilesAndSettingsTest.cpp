@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "AppFixture.h"
+#include "sheets/Computer.h"
 #include "platform/EditorMarkers.h"
 #include "platform/TextEditor.h"
 #include "settings/SettingsFile.h"
@@ -22,7 +23,7 @@ using FilesAndSettingsTest = AppFixture;
 
 std::string Key(const std::string& k) { return "|\xc2\xb0" + k + "\xc2\xb0|\r\n"; }
 
-TEST_F(FilesAndSettingsTest, AFirstRunLeavesTheFourteenLinesInTheOrderOfTheWrites) {
+TEST_F(FilesAndSettingsTest, AFirstRunLeavesTheKeysInTheOrderOfTheWritesAndNamesTheComputer) {
   MainWindow& w = Start();
   w.move(40, 60);
   w.resize(700, 500);
@@ -31,7 +32,7 @@ TEST_F(FilesAndSettingsTest, AFirstRunLeavesTheFourteenLinesInTheOrderOfTheWrite
                                Key("form1.top") + std::to_string(w.y()) + "\r\n" + Key("form1.left") +
                                std::to_string(w.x()) + "\r\n" + Key("form1.height") + "500\r\n" +
                                Key("form1.width") + "700\r\n" + Key("form1.synedit1.width") + "700\r\n" +
-                               Key("datei_save_as") + "\r\n";
+                               Key("datei_save_as") + "\r\n" + Key("form1.rechner") + ThisComputer() + "\r\n";
   EXPECT_EQ(ReadFile(SettingsPath()), expected);
 }
 

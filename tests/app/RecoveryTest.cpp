@@ -181,20 +181,88 @@ TEST_F(RecoveryTest, AFileOpenedAtTheStartIsJournalledByReferenceToItself) {
   }
 }
 
-TEST_F(RecoveryTest, AJournalWhoseSheetKladdoSavedSinceFindsItsBaseInTheHistory) {
-  const std::string big = StartOnALargeSheetAtItsEnd();
-  Type("x");
+// The sheet file changed after the journal began (here by a later run that
+// saved other typing): whatever the journal's base, the sheet as it stands
+// stays, the typed text goes below it, and the whole text of then becomes a
+// version.
+TEST_F(RecoveryTest, AJournalWhoseSheetChangedSinceNeverReplacesIt) {
+  struct Row {
+    const char* name;
+    bool large;  // a base that refers to the file, or a copy of a small text
+  };
+  for (const Row row : {Row{"a large sheet", true}, Row{"a small sheet", false}}) {
+    SCOPED_TRACE(row.name);
+    QDir(QString::fromStdString(DataDir())).removeRecursively();
+    std::string sheet;
+    if (row.large) {
+      sheet = StartOnALargeSheetAtItsEnd();
+    } else {
+      sheet = "Zeile 1\r\nZeile 2\r\n";
+      PutSheet(1, sheet);
+      Start();
+      window_->editor()->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    }
+    Type("x");
+    ASSERT_TRUE(WaitForJournal());
+    Crash();
+    dialogs_->questionAnswers.push_back(false);  // later
+    Start();
+    Type("vorn ");
+    ASSERT_TRUE(Close());
+    window_.reset();
+    const std::string saved = SheetFile(1);
+    dialogs_->questionAnswers.push_back(true);
+    Start();
+    EXPECT_NE(dialogs_->questions.back().find("angefügt"), std::string::npos);
+    EXPECT_EQ(SheetFile(1), saved + "x\r\n") << "the sheet as it stands, the typed text below";
+    // The whole text the journal held is a version.
+    const std::string whole = sheet.substr(0, sheet.size() - 2) + "x\r\n";
+    bool found = false;
+    for (const QString& name : VersionNames()) found = found || ReadFile(DataDir() + "/verlauf/" + name.toStdString()) == whole;
+    EXPECT_TRUE(found);
+    ASSERT_TRUE(Close());
+    window_.reset();
+    dialogs_->questions.clear();
+  }
+}
+
+// The same when another program (a sync tool) changed a small sheet: the
+// journal holds a copy of the text, which must not win over the file.
+TEST_F(RecoveryTest, ASmallSheetAnotherProgramChangedGetsTheTypedTextBelowIt) {
+  PutSheet(1, "Einkauf\r\n");
+  Start();
+  window_->editor()->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+  Type("\nMilch");
   ASSERT_TRUE(WaitForJournal());
   Crash();
-  dialogs_->questionAnswers.push_back(false);  // later
-  Start();
-  Type("vorn ");
-  ASSERT_TRUE(Close());  // sheet a is saved: the journal's base is now a version
-  window_.reset();
+  PutSheet(1, "Einkauf\r\nvom anderen Computer\r\n");
   dialogs_->questionAnswers.push_back(true);
   Start();
-  EXPECT_EQ(Tail(SheetFile(1)), Tail(big.substr(0, big.size() - 2) + "x\r\n"));
-  EXPECT_EQ(SheetFile(1).size(), big.size() + 1);
+  ASSERT_EQ(dialogs_->questions.size(), 1u);
+  EXPECT_EQ(SheetFile(1), "Einkauf\r\nvom anderen Computer\r\n\r\nMilch\r\n");
+  EXPECT_TRUE(JournalNames().isEmpty());
+}
+
+// A sync tool brings the crash journals of another computer: they are that
+// computer's to offer, and it still needs them.
+TEST_F(RecoveryTest, AnotherComputersJournalIsNeitherOfferedNorTouched) {
+  PutSheet(5, "hier\r\n");
+  Start();
+  ClickSheet(5);
+  Type("drüben getippt ");
+  ASSERT_TRUE(WaitForJournal());
+  const std::string ours = DataDir() + "/" + JournalNames()[0].toStdString();
+  const std::string bytes = ReadFile(ours);
+  Crash();
+  ASSERT_TRUE(QFile::remove(QString::fromStdString(ours)));
+  const std::string theirs = DataDir() + "/wiederherstellung-05-20261216-164510123-4242@laptop-1a2b3c.journal";
+  WriteFile(theirs, bytes);
+  Start();
+  EXPECT_TRUE(dialogs_->questions.empty());
+  ClickSheet(1);
+  ASSERT_TRUE(Close());
+  EXPECT_EQ(ReadFile(theirs), bytes) << "neither replayed nor removed";
+  EXPECT_EQ(SheetFile(5), "hier\r\n");
 }
 
 TEST_F(RecoveryTest, ARecoveredSheetThatIsNotShownGoesIntoItsBuffer) {

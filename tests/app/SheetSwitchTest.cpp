@@ -28,7 +28,8 @@ TEST_F(SheetSwitchTest, SwitchFromAToCSavesAllTenAndShowsC) {
   Type("Notiz eins\nNotiz zwei");
   ClickSheet(3);
   EXPECT_EQ(SheetFile(1), "Notiz eins\r\nNotiz zwei\r\n");
-  for (int n = 2; n <= 10; ++n) EXPECT_EQ(SheetFile(n), "Blatt " + SheetStore::Letter(n) + "\r\n") << n;
+  // The sheets Kladdo did not change keep their bytes, LF and all.
+  for (int n = 2; n <= 10; ++n) EXPECT_EQ(SheetFile(n), "Blatt " + SheetStore::Letter(n) + "\n") << n;
   EXPECT_EQ(w.currentSheet(), 3);
   EXPECT_EQ(w.editor()->Text(), "Blatt c");
   EXPECT_EQ(Captions(w), (std::vector<std::string>{"a", "b", "c→", "d", "e", "f", "g", "h", "i", "k"}));

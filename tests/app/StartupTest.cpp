@@ -44,7 +44,7 @@ TEST_F(StartupTest, LoadsPresentSheetsAndLeavesAMissingOneEmpty) {
   EXPECT_EQ(Hint(3), QStringLiteral("Zeige Formular c"));
 }
 
-TEST_F(StartupTest, ForeignLineEndsAreReadAndWrittenBackWithCrLf) {
+TEST_F(StartupTest, ForeignLineEndsAreReadAndStayUntilTheTextChanges) {
   PutSheet(2, "eins\nzwei\n");      // LF only
   PutSheet(5, "eins\rzwei\r");      // CR only
   PutSheet(6, "eins\r\nzwei");      // last line without a line end
@@ -54,11 +54,14 @@ TEST_F(StartupTest, ForeignLineEndsAreReadAndWrittenBackWithCrLf) {
   EXPECT_EQ(w.sheets().buffer(5), (Lines{"eins", "zwei"}));
   EXPECT_EQ(w.sheets().buffer(6), (Lines{"eins", "zwei"}));
   EXPECT_EQ(w.sheets().buffer(7), (Lines{"eins", "", "zwei"}));
+  ClickSheet(2);
+  Type("null\n");
   ASSERT_TRUE(Close());
-  EXPECT_EQ(SheetFile(2), "eins\r\nzwei\r\n");
-  EXPECT_EQ(SheetFile(5), "eins\r\nzwei\r\n");
-  EXPECT_EQ(SheetFile(6), "eins\r\nzwei\r\n");
-  EXPECT_EQ(SheetFile(7), "eins\r\n\r\nzwei\r\n");
+  EXPECT_EQ(SheetFile(2), "null\r\neins\r\nzwei\r\n") << "a changed text is written with CR LF";
+  // The others did not change: their bytes stay, whatever their line ends.
+  EXPECT_EQ(SheetFile(5), "eins\rzwei\r");
+  EXPECT_EQ(SheetFile(6), "eins\r\nzwei");
+  EXPECT_EQ(SheetFile(7), "eins\n\r\nzwei\r");
 }
 
 TEST_F(StartupTest, CaptionIsTheStartTimeInTheLocalesLanguage) {

@@ -5,6 +5,8 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -70,7 +72,8 @@ TEST_F(SheetStoreTest, TheCasesOfWhoChangedWhat) {
     bool adopted;
   };
   const std::vector<Case> cases = {
-      {"only the file changed: its text is taken", true, false, "von drüben\r\n", {"von drüben"}, {}, false, true},
+      {"only the file changed: its text is taken, Kladdo's kept first", true, false, "von drüben\r\n",
+       {"von drüben"}, {{2, "alt\r\n"}}, false, true},
       {"only Kladdo's sheet changed: the old text is kept, the new written", false, true, "in Kladdo\r\n",
        {"in Kladdo"}, {{2, "alt\r\n"}}, false, false},
       {"both changed: Kladdo's text written, the other kept", true, true, "in Kladdo\r\n", {"in Kladdo"},
@@ -120,12 +123,23 @@ TEST_F(SheetStoreTest, AFileDeletedMeanwhileIsWrittenAgain) {
   EXPECT_EQ(Read(4), "bleibt\r\n");
 }
 
-TEST_F(SheetStoreTest, OtherLineEndsAreRewrittenWithoutAVersion) {
+TEST_F(SheetStoreTest, OtherLineEndsStayUntilKladdoChangesTheText) {
   Other(5, "eins\ntwo\n");
   store_.LoadAll();
+  Age(5);
+  struct stat before {};
+  ::stat(Path(5).c_str(), &before);
   store_.SaveAll(Editor());
-  EXPECT_EQ(Read(5), "eins\r\ntwo\r\n");
-  EXPECT_TRUE(kept_.empty()) << "the text did not change";
+  struct stat after {};
+  ::stat(Path(5).c_str(), &after);
+  EXPECT_EQ(Read(5), "eins\ntwo\n") << "a sheet Kladdo did not change keeps its bytes";
+  EXPECT_EQ(after.st_ino, before.st_ino) << "and its inode: a program still writing it loses nothing";
+  EXPECT_EQ(MTime(5), 1000000000);
+  EXPECT_TRUE(kept_.empty());
+  store_.setBuffer(5, {"eins", "zwei"});
+  store_.SaveAll(Editor());
+  EXPECT_EQ(Read(5), "eins\r\nzwei\r\n") << "a changed text is written in Kladdo's own form";
+  EXPECT_EQ(kept_, (std::vector<std::pair<int, std::string>>{{5, "eins\ntwo\n"}}));
 }
 
 TEST_F(SheetStoreTest, AShownSheetIsTakenOnlyWhileTheEditorHoldsItsSavedText) {
@@ -136,6 +150,34 @@ TEST_F(SheetStoreTest, AShownSheetIsTakenOnlyWhileTheEditorHoldsItsSavedText) {
   EXPECT_EQ(store_.TakeForeignChanges([] { return Lines{"alt"}; }), std::vector<int>{1});
   EXPECT_EQ(store_.buffer(1), Lines{"neu von drüben"});
   EXPECT_TRUE(store_.TakeForeignChanges([] { return Lines{"neu von drüben"}; }).empty());
+  EXPECT_EQ(kept_, (std::vector<std::pair<int, std::string>>{{1, "alt\r\n"}})) << "Kladdo's text was kept first";
+}
+
+TEST_F(SheetStoreTest, AnotherTextIsTakenOnlyOnceKladdosOwnIsKept) {
+  struct Row {
+    const char* name;
+    std::function<std::vector<int>(SheetStore&)> take;
+  };
+  const std::vector<Row> rows = {
+      {"while running", [](SheetStore& s) { return s.TakeForeignChanges([] { return Lines{"unten"}; }); }},
+      {"at a save", [](SheetStore& s) { return s.SaveAll(Lines{"unten"}).adopted; }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    kept_.clear();
+    Other(6, "meins\r\n");
+    store_.LoadAll();
+    store_.setCurrent(1);
+    Other(6, "von drüben\r\n");
+    keepFails_ = true;
+    EXPECT_TRUE(row.take(store_).empty());
+    EXPECT_EQ(store_.buffer(6), Lines{"meins"}) << "without a version nothing is replaced";
+    EXPECT_EQ(Read(6), "von drüben\r\n") << "and the other text is not overwritten either";
+    keepFails_ = false;
+    EXPECT_EQ(row.take(store_), std::vector<int>{6});
+    EXPECT_EQ(store_.buffer(6), Lines{"von drüben"});
+    EXPECT_EQ(kept_.back(), (std::pair<int, std::string>{6, "meins\r\n"}));
+  }
 }
 
 }  // namespace

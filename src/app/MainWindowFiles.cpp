@@ -116,8 +116,14 @@ void MainWindow::MI_einlesenClick() {
     dialogs_->Message(error, Dialogs::Style::Error);
     return;
   }
-  // The text shown now is replaced: keep it as a version of the sheet.
-  if (const Lines shown = SynEdit1->GetLines(); !IsBlank(shown)) KeepVersion(store_.current(), shown);
+  // The text shown now is replaced: keep it as a version of the sheet, or
+  // replace nothing.
+  if (const Lines shown = SynEdit1->GetLines(); !IsBlank(shown) && !KeepVersion(store_.current(), shown)) {
+    dialogs_->Message("Der jetzige Text konnte nicht als frühere Fassung gesichert werden; die Datei \"" + *path +
+                          "\" wurde deshalb nicht geladen.",
+                      Dialogs::Style::Error);
+    return;
+  }
   ShowOpenedFile(*path, data);
   saveAsPath_ = *path;
 }

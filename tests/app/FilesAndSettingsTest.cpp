@@ -249,6 +249,20 @@ TEST_F(FilesAndSettingsTest, OpenWarnsOnlyWhenTheEditorHoldsText) {
   EXPECT_EQ(w.editor()->Text(), "geladen");
 }
 
+TEST_F(FilesAndSettingsTest, OpeningAFileReplacesNothingThatCannotBeKeptFirst) {
+  MainWindow& w = Start();
+  Type("einziger Text");
+  WriteFile(DataDir() + "/verlauf", "eine Datei, wo der Verlauf hingehört\n");
+  const std::string file = Dir() + "/in.txt";
+  WriteFile(file, "geladen\r\n");
+  dialogs_->openAnswers.push_back(file);
+  Trigger("MI_einlesen");
+  const std::vector<std::string> shown = TakeMessages();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_NE(shown[1].find("nicht geladen"), std::string::npos) << shown[1];
+  EXPECT_EQ(w.editor()->Text(), "einziger Text");
+}
+
 TEST_F(FilesAndSettingsTest, OpenAndSaveAsErrorsStopTheCommand) {
   MainWindow& w = Start();
   Type("bleibt");

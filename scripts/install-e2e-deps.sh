@@ -2,8 +2,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian 12 packages for the desktop tests and the package check:
 # a virtual X server with a window manager and the X tools that drive it
-# (tests/e2e/x11_test.sh, scripts/screenshot.sh), and the validators of the
-# launcher and the AppStream file (scripts/package.sh).
+# (tests/e2e/x11_test.sh, scripts/screenshot.sh), the sync tools and what
+# drives them for the two-computer test (tests/e2e/sync_test.sh: unshare gives
+# each computer its host name, curl and jq talk to Syncthing's REST API), and
+# the validators of the launcher and the AppStream file (scripts/package.sh).
 #   scripts/install-e2e-deps.sh               what the tests need
 #   scripts/install-e2e-deps.sh --screenshot  and ImageMagick for scripts/screenshot.sh
 #   scripts/install-e2e-deps.sh --peers       and the editors bench/peers.sh compares
@@ -14,6 +16,7 @@ set -euo pipefail
 
 extra=(
   xvfb openbox xdotool wmctrl x11-utils x11-apps
+  syncthing unison util-linux hostname curl jq
   appstream desktop-file-utils
 )
 for option in "$@"; do

@@ -167,15 +167,25 @@ std::int64_t FolderStamp(const std::string& dir) {
 }
 }  // namespace
 
-std::vector<HistoryVersion> SheetHistory::ListAll() const {
+std::vector<HistoryVersion> SheetHistory::ListAll() const { return Listing(); }
+
+const std::vector<HistoryVersion>& SheetHistory::Listing() const {
   // The folder is Kladdo's own: as long as nothing else added or removed a
   // file, the listing of the last change still holds.
   const std::int64_t stamp = FolderStamp(folder());
   if (stamp >= 0 && stamp == cachedStamp_) return cached_;
-  std::vector<HistoryVersion> found = ReadFolder();
-  cached_ = found;
-  cachedStamp_ = stamp;
-  return found;
+  cached_ = ReadFolder();
+  cachedStamp_ = FolderStamp(folder());  // reading may have tidied it
+  return cached_;
+}
+
+void SheetHistory::Added(HistoryVersion v, bool prune) {
+  // The listing grows by one in place: many versions kept in a row do not
+  // copy the listing each time.
+  std::vector<HistoryVersion>& all = cached_;
+  all.insert(std::upper_bound(all.begin(), all.end(), v, NewerFirst), std::move(v));
+  cachedStamp_ = FolderStamp(folder());
+  if (prune) PruneListed(all);
 }
 
 void SheetHistory::Remember(std::vector<HistoryVersion> listing) const {
@@ -267,14 +277,9 @@ SheetHistory::Kept SheetHistory::Keep(int sheet, std::string_view fileBytes, boo
   Kept kept;
   if (IsBlank(fileBytes)) return kept;
   // One listing serves the check for a twin and the pruning.
-  std::vector<HistoryVersion> all = ListAll();
-  const auto newest = std::find_if(all.begin(), all.end(), [sheet](const auto& v) { return v.sheet == sheet; });
-  if (newest != all.end() && newest->size == fileBytes.size()) {
-    std::string bytes, error;
-    if (ReadFileBytes(newest->path, bytes, error) && bytes == fileBytes) {
-      kept.path = newest->path;
-      return kept;
-    }
+  if (const std::string twin = NewestIfEqual(sheet, fileBytes); !twin.empty()) {
+    kept.path = twin;
+    return kept;
   }
   if (!QDir().mkpath(QString::fromStdString(folder()))) {
     kept.error = "Der Ordner \"" + folder() + "\" kann nicht angelegt werden.";
@@ -287,18 +292,63 @@ SheetHistory::Kept SheetHistory::Keep(int sheet, std::string_view fileBytes, boo
     path = folder() + "/" + VersionName(sheet, now, counter++);
   } while (QFileInfo::exists(QString::fromStdString(path)));
   kept.error = WriteFileAtomic(path, fileBytes);
-  if (kept.error.empty()) {
-    kept.path = path;
-    HistoryVersion v = *ParseVersionName(path.substr(path.rfind('/') + 1));
-    v.path = path;
-    v.size = fileBytes.size();
-    all.insert(std::upper_bound(all.begin(), all.end(), v, NewerFirst), v);
+  if (!kept.error.empty()) {
+    if (prune) Prune();
+    return kept;
   }
-  if (prune)
-    PruneListed(std::move(all));
-  else
-    Remember(std::move(all));
+  kept.path = path;
+  HistoryVersion v = *ParseVersionName(path.substr(path.rfind('/') + 1));
+  v.path = path;
+  v.size = fileBytes.size();
+  Added(std::move(v), prune);
   return kept;
+}
+
+SheetHistory::Kept SheetHistory::KeepFile(int sheet, const std::string& path, std::string_view fileBytes, bool prune) {
+  Kept kept;
+  if (IsBlank(fileBytes)) return kept;
+  if (const std::string twin = NewestIfEqual(sheet, fileBytes); !twin.empty()) {
+    ::unlink(path.c_str());
+    kept.path = twin;
+    return kept;
+  }
+  if (!QDir().mkpath(QString::fromStdString(folder()))) {
+    kept.error = "Der Ordner \"" + folder() + "\" kann nicht angelegt werden.";
+    return kept;
+  }
+  const QDateTime now = now_();
+  for (int counter = 1; counter < 1000; ++counter) {
+    const std::string target = folder() + "/" + VersionName(sheet, now, counter);
+    // link fails where a version of that name exists: nothing is replaced.
+    if (::link(path.c_str(), target.c_str()) != 0) {
+      if (errno == EEXIST) continue;
+      if (errno != EXDEV && errno != EPERM) {
+        kept.error = "Die Fassung \"" + target + "\" konnte nicht angelegt werden: " + SystemError(errno);
+        return kept;
+      }
+      // Another file system (or one without links): a copy it is.
+      kept = Keep(sheet, fileBytes, prune);
+      if (!kept.path.empty()) ::unlink(path.c_str());
+      return kept;
+    }
+    ::unlink(path.c_str());
+    HistoryVersion v = *ParseVersionName(target.substr(target.rfind('/') + 1));
+    v.path = target;
+    v.size = fileBytes.size();
+    kept.path = target;
+    Added(std::move(v), prune);
+    return kept;
+  }
+  kept.error = "Im Ordner \"" + folder() + "\" ist kein Name mehr frei.";
+  return kept;
+}
+
+std::string SheetHistory::NewestIfEqual(int sheet, std::string_view fileBytes) const {
+  const std::vector<HistoryVersion>& all = Listing();
+  const auto newest = std::find_if(all.begin(), all.end(), [sheet](const auto& v) { return v.sheet == sheet; });
+  if (newest == all.end() || newest->size != fileBytes.size()) return {};
+  std::string bytes, error;
+  return ReadFileBytes(newest->path, bytes, error) && bytes == fileBytes ? newest->path : std::string();
 }
 
 void SheetHistory::Prune() { PruneListed(ListAll()); }

@@ -44,6 +44,12 @@ class SheetHistory {
   // unless `prune` is false (many texts kept at once prune once at the end).
   Kept Keep(int sheet, std::string_view fileBytes, bool prune = true);
 
+  // Makes the file at `path` (a plain file in the data folder holding
+  // `fileBytes`) a version of the sheet by moving it into the history: no
+  // copy, no wait for the disk per file. When it equals the sheet's newest
+  // version it simply goes. The caller syncs the folders once at the end.
+  Kept KeepFile(int sheet, const std::string& path, std::string_view fileBytes, bool prune = true);
+
   // The sheet's versions, newest first.
   std::vector<HistoryVersion> List(int sheet) const;
   // Every version of every sheet, newest first.
@@ -54,6 +60,11 @@ class SheetHistory {
 
  private:
   void PruneListed(std::vector<HistoryVersion> newestFirst);
+  const std::vector<HistoryVersion>& Listing() const;
+  // A version was written: into the listing, and pruned when asked.
+  void Added(HistoryVersion v, bool prune);
+  // The sheet's newest version when it holds exactly these bytes, else "".
+  std::string NewestIfEqual(int sheet, std::string_view fileBytes) const;
   std::vector<HistoryVersion> ReadFolder() const;
   void Remember(std::vector<HistoryVersion> listing) const;
 

@@ -62,16 +62,20 @@ ConflictCopiesTaken TakeConflictCopies(const std::string& folder, const std::str
       ::unlink(path.c_str());  // nothing that is not in the sheet already
       continue;
     }
-    const SheetHistory::Kept version = history.Keep(sheet, NormalFileText(std::move(bytes)), false);
+    const SheetHistory::Kept version = history.KeepFile(sheet, path, bytes, false);
     if (version.path.empty()) {
       result.failures.push_back({sheet, name, version.error});
       continue;
     }
     kept = true;
-    ::unlink(path.c_str());
     result.taken.push_back({sheet, name, version.path});
   }
-  if (kept) history.Prune();
+  if (kept) {
+    // The moves are on disk before anyone is told.
+    SyncFolder(history.folder());
+    SyncFolder(folder);
+    history.Prune();
+  }
   return result;
 }
 

@@ -26,7 +26,8 @@ class SyncedFolderTest : public AppFixture {
   // checks that run once it is up.
   std::vector<std::string> MessagesAfter(std::size_t atLeast) {
     std::vector<std::string> all;
-    QTest::qWaitFor(
+    // Waiting ends early once enough came; the caller checks how many.
+    (void)QTest::qWaitFor(
         [&] {
           for (auto& m : TakeMessages()) all.push_back(std::move(m));
           return all.size() >= atLeast;

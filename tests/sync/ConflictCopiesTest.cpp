@@ -36,7 +36,7 @@ class ConflictCopiesTest : public ::testing::Test {
 TEST_F(ConflictCopiesTest, EachCopyBecomesAVersionOfItsSheetAndThenGoes) {
   Put("04.txt", "gewonnen\r\n");
   Put("04.sync-conflict-20261216-164510-QZ5K3BC.txt", "verloren\r\n");
-  Put("01 (conflicted copy 2026-12-16 164510).txt", "Nextcloud\n");  // line ends of another editor
+  Put("01 (conflicted copy 2026-12-16 164510).txt", "Nextcloud\n");  // kept as it came
   Put("10 (Anna's conflicted copy 2026-12-16).txt", "Dropbox\r\n");
   const ConflictCopiesTaken result = TakeConflictCopies(Dir(), "kladdo.ini", history_);
   ASSERT_EQ(result.taken.size(), 3u);
@@ -45,7 +45,7 @@ TEST_F(ConflictCopiesTest, EachCopyBecomesAVersionOfItsSheetAndThenGoes) {
     int sheet;
     std::string text;
   };
-  for (const Expected& e : std::vector<Expected>{{4, "verloren\r\n"}, {1, "Nextcloud\r\n"}, {10, "Dropbox\r\n"}}) {
+  for (const Expected& e : std::vector<Expected>{{4, "verloren\r\n"}, {1, "Nextcloud\n"}, {10, "Dropbox\r\n"}}) {
     const auto versions = history_.List(e.sheet);
     ASSERT_EQ(versions.size(), 1u) << e.sheet;
     EXPECT_EQ(Read(versions[0].path), e.text);

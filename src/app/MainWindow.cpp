@@ -61,6 +61,7 @@ MainWindow::MainWindow(Environment env, QWidget* parent)
   BuildLayout();
   BuildMenus();
   BuildKeys();
+  store_.setLastSeenFolder(SpareFolder(env_.stateHome, store_.folder().folder()) + "/zuletzt-" + ThisComputer());
   store_.setKeepVersion([this](int sheet, std::string_view bytes) {
     const SheetHistory::Kept kept = history_.Keep(sheet, bytes);
     return SheetStore::Kept{kept.path, kept.error};
@@ -220,6 +221,7 @@ bool MainWindow::FormClose() {
     text += "\nTrotzdem beenden? Was nicht gespeichert werden konnte, geht dann verloren.";
     if (!dialogs_->Question("Achtung!", text, false)) return false;
   }
+  store_.RememberLastSeen();
   StoreRememberedValues();
   return true;
 }
@@ -267,6 +269,7 @@ bool MainWindow::SaveAllSheets() {
 
 void MainWindow::SaveForShutdown() {
   SaveSheetsQuietly();
+  store_.RememberLastSeen();
   StoreRememberedValues();
 }
 

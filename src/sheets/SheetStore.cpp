@@ -2,8 +2,15 @@
 #include "sheets/SheetStore.h"
 
 #include <algorithm>
+#include <filesystem>
 
+#include <cerrno>
+
+#include <cstdio>
+
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "sheets/TextHash.h"
 
@@ -110,12 +117,76 @@ bool SheetStore::BufferOnDisk(int sheet) const {
   return k.exists && BufferHash(sheet) == k.bytesHash;
 }
 
+std::string SheetStore::LastSeenPath(int sheet, std::uint64_t bytesHash) const {
+  char hash[17];
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(bytesHash));
+  return lastSeenFolder_ + "/" + FileName(sheet) + "-" + hash + ".txt";
+}
+
+namespace {
+// The copies of one sheet in the last-seen folder (normally one).
+std::vector<std::string> LastSeenCopies(const std::string& folder, const std::string& fileName) {
+  std::vector<std::string> found;
+  if (DIR* d = ::opendir(folder.c_str())) {
+    while (const dirent* e = ::readdir(d)) {
+      const std::string name = e->d_name;
+      if (name.size() == 23 && name.compare(0, 3, fileName + "-") == 0 && name.compare(19, 4, ".txt") == 0)
+        found.push_back(folder + "/" + name);
+    }
+    ::closedir(d);
+  }
+  return found;
+}
+}  // namespace
+
+std::optional<std::string> SheetStore::LastSeenIfReplaced(int sheet, std::uint64_t fileHash) const {
+  if (lastSeenFolder_.empty()) return std::nullopt;
+  struct stat st {};
+  if (::lstat(LastSeenPath(sheet, fileHash).c_str(), &st) == 0) return std::nullopt;  // the same text
+  for (const std::string& copy : LastSeenCopies(lastSeenFolder_, FileName(sheet))) {
+    std::string bytes, error;
+    if (::lstat(copy.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ReadFileBytes(copy, bytes, error) &&
+        !IsBlank(bytes))
+      return bytes;
+  }
+  return std::nullopt;
+}
+
+void SheetStore::RememberLastSeen() {
+  if (lastSeenFolder_.empty()) return;
+  if (::access(lastSeenFolder_.c_str(), F_OK) != 0) {
+    std::error_code error;
+    std::filesystem::create_directories(lastSeenFolder_, error);
+    if (error) return;
+    ::chmod(lastSeenFolder_.c_str(), 0700);  // private notes
+  }
+  for (int n = 1; n <= kSheetCount; ++n) {
+    const FileState& known = known_[Index(n)];
+    if (!known.exists) continue;
+    const std::string path = LastSeenPath(n, known.bytesHash);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) continue;  // up to date
+    std::string bytes, error;
+    if (BufferHash(n) == known.bytesHash) {
+      if (!WriteFileAtomic(path, buffers_[Index(n)]).empty()) continue;
+    } else if (!ReadFileBytes(SheetFilePath(n), bytes, error) || HashBytes(bytes) != known.bytesHash ||
+               !WriteFileAtomic(path, bytes).empty()) {
+      continue;
+    }
+    for (const std::string& old : LastSeenCopies(lastSeenFolder_, FileName(n)))
+      if (old != path) ::unlink(old.c_str());
+  }
+}
+
 void SheetStore::LoadAll() {
   for (int n = 1; n <= kSheetCount; ++n) {
     FileState state;
     std::optional<std::string> bytes;
     std::string error;
     if (ProbeSheetFile(SheetFilePath(n), nullptr, state, bytes, error) && bytes) {
+      // Replaced while Kladdo was closed (a sync tool): the text it last
+      // saw goes into the history first.
+      if (const auto seen = LastSeenIfReplaced(n, state.bytesHash); seen && keepVersion_) keepVersion_(n, *seen);
       Adopt(n, state, std::move(*bytes));
     } else {
       // Missing or unreadable: an empty sheet. An unreadable file is not

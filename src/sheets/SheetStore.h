@@ -56,6 +56,14 @@ class SheetStore {
 
   // Where replaced texts go; without it they are not kept.
   void setKeepVersion(KeepVersion keep) { keepVersion_ = std::move(keep); }
+  // A folder of this computer's own (not synced) that holds a copy of each
+  // sheet file as Kladdo last saw it when it closed. A sync tool that
+  // replaces a sheet while Kladdo is closed leaves Kladdo's text there; the
+  // next LoadAll keeps it as a version before it takes the new one.
+  void setLastSeenFolder(std::string folder) { lastSeenFolder_ = std::move(folder); }
+  // Brings those copies up to date (at close): sheets whose file changed
+  // since are copied, the others cost a look at a file name.
+  void RememberLastSeen();
 
   static std::string Letter(int sheet);    // "a".."i", "k"
   static std::string FileName(int sheet);  // "01".."10"
@@ -116,7 +124,13 @@ class SheetStore {
   std::string KeepBeforeTaking(int sheet, std::string_view kladdoText);
   SaveResult SaveBuffers();
 
+  // "07-<hash of the bytes>.txt" in the last-seen folder.
+  std::string LastSeenPath(int sheet, std::uint64_t bytesHash) const;
+  // The last-seen text, when it is not what the sheet file holds now.
+  std::optional<std::string> LastSeenIfReplaced(int sheet, std::uint64_t fileHash) const;
+
   DataFolder folder_;
+  std::string lastSeenFolder_;
   int current_ = 1;
   std::array<std::string, kSheetCount> buffers_;
   mutable std::array<std::optional<Lines>, kSheetCount> lines_;

@@ -17,11 +17,12 @@ namespace {
 
 class SheetStoreTest : public ::testing::Test {
  protected:
-  SheetStoreTest() : store_(DataFolder(Dir(), "kladdo.ini")) {
-    store_.setKeepVersion([this](int sheet, std::string_view bytes) {
-      kept_.emplace_back(sheet, std::string(bytes));
-      return SheetStore::Kept{keepFails_ ? "" : "verlauf/" + std::to_string(kept_.size()), keepFails_ ? "voll" : ""};
-    });
+  SheetStoreTest() : store_(DataFolder(Dir(), "kladdo.ini")) { store_.setKeepVersion(KeepInto(kept_)); }
+  SheetStore::KeepVersion KeepInto(std::vector<std::pair<int, std::string>>& kept) {
+    return [this, &kept](int sheet, std::string_view bytes) {
+      kept.emplace_back(sheet, std::string(bytes));
+      return SheetStore::Kept{keepFails_ ? "" : "verlauf/" + std::to_string(kept.size()), keepFails_ ? "voll" : ""};
+    };
   }
   std::string Dir() const { return dir_.path().toStdString(); }
   std::string Path(int sheet) const { return Dir() + "/" + SheetStore::FileName(sheet) + ".txt"; }
@@ -151,6 +152,43 @@ TEST_F(SheetStoreTest, AShownSheetIsTakenOnlyWhileTheEditorHoldsItsSavedText) {
   EXPECT_EQ(store_.buffer(1), Lines{"neu von drüben"});
   EXPECT_TRUE(store_.TakeForeignChanges([] { return Lines{"neu von drüben"}; }).empty());
   EXPECT_EQ(kept_, (std::vector<std::pair<int, std::string>>{{1, "alt\r\n"}})) << "Kladdo's text was kept first";
+}
+
+TEST_F(SheetStoreTest, ASheetReplacedWhileKladdoWasClosedKeepsKladdosLastTextAsAVersion) {
+  QTemporaryDir state;
+  const std::string seen = state.path().toStdString() + "/zuletzt";
+  store_.setLastSeenFolder(seen);
+  Other(7, "alt\r\n");
+  store_.LoadAll();
+  store_.setBuffer(7, {"zuletzt in Kladdo"});
+  store_.SaveAll(Editor());
+  store_.RememberLastSeen();  // Kladdo closes
+  kept_.clear();
+  struct Row {
+    const char* name;
+    std::function<void()> meanwhile;
+    std::vector<std::pair<int, std::string>> kept;
+  };
+  const std::vector<Row> rows = {
+      {"nothing happened", [] {}, {}},
+      {"a sync tool replaced it (Unison -prefer)", [this] { Other(7, "vom anderen Rechner\r\n"); },
+       {{7, "zuletzt in Kladdo\r\n"}}},
+      {"replaced by the same text", [this] { Other(7, "vom anderen Rechner\r\n"); }, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    kept_.clear();
+    row.meanwhile();
+    SheetStore restarted(DataFolder(Dir(), "kladdo.ini"));
+    restarted.setLastSeenFolder(seen);
+    restarted.setKeepVersion(KeepInto(kept_));
+    restarted.LoadAll();
+    EXPECT_EQ(kept_, row.kept);
+    restarted.RememberLastSeen();
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(seen.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 TEST_F(SheetStoreTest, AnotherTextIsTakenOnlyOnceKladdosOwnIsKept) {

@@ -11,6 +11,7 @@
 #   scripts/install-e2e-deps.sh --peers       and the editors bench/peers.sh compares
 #                                             Kladdo with, a session bus, and the X
 #                                             client libraries its probe is built on
+#   scripts/install-e2e-deps.sh --bench       and inotify-tools for bench/sync_latency.sh
 # Only what is missing is installed; through sudo when not root.
 set -euo pipefail
 
@@ -22,6 +23,7 @@ extra=(
 for option in "$@"; do
   case "$option" in
     --screenshot) extra+=(imagemagick) ;;
+    --bench) extra+=(syncthing inotify-tools) ;;
     --peers) extra+=(featherpad mousepad dbus-daemon dbus-bin libx11-dev libxtst-dev libxdamage-dev libxext-dev) ;;
     *) echo "install-e2e-deps: unknown option $option" >&2; exit 2 ;;
   esac

@@ -179,7 +179,10 @@ const std::vector<HistoryVersion>& SheetHistory::Listing() const {
   return cached_;
 }
 
-void SheetHistory::Added(HistoryVersion v, bool prune) {
+void SheetHistory::Added(const std::string& path, std::uint64_t size, bool prune) {
+  HistoryVersion v = *ParseVersionName(path.substr(path.rfind('/') + 1));
+  v.path = path;
+  v.size = size;
   // The listing grows by one in place: many versions kept in a row do not
   // copy the listing each time.
   std::vector<HistoryVersion>& all = cached_;
@@ -273,48 +276,38 @@ std::vector<HistoryVersion> SheetHistory::List(int sheet) const {
   return all;
 }
 
-SheetHistory::Kept SheetHistory::Keep(int sheet, std::string_view fileBytes, bool prune) {
-  Kept kept;
-  if (IsBlank(fileBytes)) return kept;
+std::optional<SheetHistory::Kept> SheetHistory::NothingToWrite(int sheet, std::string_view fileBytes) const {
+  if (IsBlank(fileBytes)) return Kept{};
   // One listing serves the check for a twin and the pruning.
-  if (const std::string twin = NewestIfEqual(sheet, fileBytes); !twin.empty()) {
-    kept.path = twin;
-    return kept;
-  }
-  if (!QDir().mkpath(QString::fromStdString(folder()))) {
-    kept.error = "Der Ordner \"" + folder() + "\" kann nicht angelegt werden.";
-    return kept;
-  }
+  if (std::string twin = NewestIfEqual(sheet, fileBytes); !twin.empty()) return Kept{std::move(twin), {}};
+  if (!QDir().mkpath(QString::fromStdString(folder())))
+    return Kept{{}, "Der Ordner \"" + folder() + "\" kann nicht angelegt werden."};
+  return std::nullopt;
+}
+
+SheetHistory::Kept SheetHistory::Keep(int sheet, std::string_view fileBytes, bool prune) {
+  if (auto done = NothingToWrite(sheet, fileBytes)) return *done;
   const QDateTime now = now_();
   int counter = 1;
   std::string path;
   do {
     path = folder() + "/" + VersionName(sheet, now, counter++);
   } while (QFileInfo::exists(QString::fromStdString(path)));
+  Kept kept;
   kept.error = WriteFileAtomic(path, fileBytes);
   if (!kept.error.empty()) {
     if (prune) Prune();
     return kept;
   }
   kept.path = path;
-  HistoryVersion v = *ParseVersionName(path.substr(path.rfind('/') + 1));
-  v.path = path;
-  v.size = fileBytes.size();
-  Added(std::move(v), prune);
+  Added(path, fileBytes.size(), prune);
   return kept;
 }
 
 SheetHistory::Kept SheetHistory::KeepFile(int sheet, const std::string& path, std::string_view fileBytes, bool prune) {
-  Kept kept;
-  if (IsBlank(fileBytes)) return kept;
-  if (const std::string twin = NewestIfEqual(sheet, fileBytes); !twin.empty()) {
-    ::unlink(path.c_str());
-    kept.path = twin;
-    return kept;
-  }
-  if (!QDir().mkpath(QString::fromStdString(folder()))) {
-    kept.error = "Der Ordner \"" + folder() + "\" kann nicht angelegt werden.";
-    return kept;
+  if (auto done = NothingToWrite(sheet, fileBytes)) {
+    if (!done->path.empty()) ::unlink(path.c_str());  // its twin is there
+    return *done;
   }
   const QDateTime now = now_();
   for (int counter = 1; counter < 1000; ++counter) {
@@ -322,25 +315,18 @@ SheetHistory::Kept SheetHistory::KeepFile(int sheet, const std::string& path, st
     // link fails where a version of that name exists: nothing is replaced.
     if (::link(path.c_str(), target.c_str()) != 0) {
       if (errno == EEXIST) continue;
-      if (errno != EXDEV && errno != EPERM) {
-        kept.error = "Die Fassung \"" + target + "\" konnte nicht angelegt werden: " + SystemError(errno);
-        return kept;
-      }
+      if (errno != EXDEV && errno != EPERM)
+        return Kept{{}, "Die Fassung \"" + target + "\" konnte nicht angelegt werden: " + SystemError(errno)};
       // Another file system (or one without links): a copy it is.
-      kept = Keep(sheet, fileBytes, prune);
+      Kept kept = Keep(sheet, fileBytes, prune);
       if (!kept.path.empty()) ::unlink(path.c_str());
       return kept;
     }
     ::unlink(path.c_str());
-    HistoryVersion v = *ParseVersionName(target.substr(target.rfind('/') + 1));
-    v.path = target;
-    v.size = fileBytes.size();
-    kept.path = target;
-    Added(std::move(v), prune);
-    return kept;
+    Added(target, fileBytes.size(), prune);
+    return Kept{target, {}};
   }
-  kept.error = "Im Ordner \"" + folder() + "\" ist kein Name mehr frei.";
-  return kept;
+  return Kept{{}, "Im Ordner \"" + folder() + "\" ist kein Name mehr frei."};
 }
 
 std::string SheetHistory::NewestIfEqual(int sheet, std::string_view fileBytes) const {

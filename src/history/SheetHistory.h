@@ -62,7 +62,10 @@ class SheetHistory {
   void PruneListed(std::vector<HistoryVersion> newestFirst);
   const std::vector<HistoryVersion>& Listing() const;
   // A version was written: into the listing, and pruned when asked.
-  void Added(HistoryVersion v, bool prune);
+  void Added(const std::string& path, std::uint64_t size, bool prune);
+  // Where keeping needs no new file (a blank text, the newest version's
+  // twin) or cannot make one (no folder): the answer; otherwise nothing.
+  std::optional<Kept> NothingToWrite(int sheet, std::string_view fileBytes) const;
   // The sheet's newest version when it holds exactly these bytes, else "".
   std::string NewestIfEqual(int sheet, std::string_view fileBytes) const;
   std::vector<HistoryVersion> ReadFolder() const;

@@ -18,16 +18,8 @@ x11_cleanup() {
   rm -rf "$tmp"
 }
 
-# X offers no event a shell can wait on, so conditions are polled, each
-# within a deadline.
-wait_until() {
-  local end=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -ge "$end" ] && return 1
-    sleep 0.1
-  done
-}
+# shellcheck source=wait-until.sh
+. "$(dirname "${BASH_SOURCE[0]}")/wait-until.sh"
 
 x11_session_begin() {
   tmp=$(mktemp -d "${TMPDIR:-/tmp}/kladdo-$1.XXXXXX")

@@ -77,15 +77,8 @@ skipped=0
 row_failed=0
 why=
 
-# Conditions are polled, each within a deadline.
-wait_until() {
-  local end=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -ge "$end" ] && return 1
-    sleep 0.1
-  done
-}
+# shellcheck source=../../scripts/wait-until.sh
+. "$(dirname "$0")/../../scripts/wait-until.sh"
 
 # check DESCRIPTION COMMAND...: COMMAND may set $why to say what it saw.
 check() {

@@ -183,6 +183,11 @@ void SheetHistory::Added(const std::string& path, std::uint64_t size, bool prune
   HistoryVersion v = *ParseVersionName(path.substr(path.rfind('/') + 1));
   v.path = path;
   v.size = size;
+  // Not listed yet: the first look reads the folder with this one in it.
+  if (cachedStamp_ == kNotListed) {
+    if (prune) Prune();
+    return;
+  }
   // The listing grows by one in place: many versions kept in a row do not
   // copy the listing each time.
   std::vector<HistoryVersion>& all = cached_;
@@ -276,17 +281,12 @@ std::vector<HistoryVersion> SheetHistory::List(int sheet) const {
   return all;
 }
 
-std::optional<SheetHistory::Kept> SheetHistory::NothingToWrite(int sheet, std::string_view fileBytes) const {
+SheetHistory::Kept SheetHistory::Keep(int sheet, std::string_view fileBytes, bool prune) {
   if (IsBlank(fileBytes)) return Kept{};
   // One listing serves the check for a twin and the pruning.
   if (std::string twin = NewestIfEqual(sheet, fileBytes); !twin.empty()) return Kept{std::move(twin), {}};
   if (!QDir().mkpath(QString::fromStdString(folder())))
     return Kept{{}, "Der Ordner \"" + folder() + "\" kann nicht angelegt werden."};
-  return std::nullopt;
-}
-
-SheetHistory::Kept SheetHistory::Keep(int sheet, std::string_view fileBytes, bool prune) {
-  if (auto done = NothingToWrite(sheet, fileBytes)) return *done;
   const QDateTime now = now_();
   int counter = 1;
   std::string path;
@@ -305,16 +305,26 @@ SheetHistory::Kept SheetHistory::Keep(int sheet, std::string_view fileBytes, boo
 }
 
 SheetHistory::Kept SheetHistory::KeepFile(int sheet, const std::string& path, std::string_view fileBytes, bool prune) {
-  if (auto done = NothingToWrite(sheet, fileBytes)) {
-    if (!done->path.empty()) ::unlink(path.c_str());  // its twin is there
-    return *done;
-  }
+  // No look for a twin: that would list a history of thousands of versions
+  // at a start that brings conflict copies.
+  if (IsBlank(fileBytes)) return Kept{};
   const QDateTime now = now_();
-  for (int counter = 1; counter < 1000; ++counter) {
+  // Many copies kept in one second: each starts where the last one ended.
+  const std::string second = VersionName(sheet, now, 1);
+  if (nextCounter_.first != second) nextCounter_ = {second, 1};
+  for (int counter = nextCounter_.second; counter < 1000; ++counter) {
     const std::string target = folder() + "/" + VersionName(sheet, now, counter);
     // link fails where a version of that name exists: nothing is replaced.
     if (::link(path.c_str(), target.c_str()) != 0) {
       if (errno == EEXIST) continue;
+      if (errno == ENOENT && QDir().mkpath(QString::fromStdString(folder())) &&
+          ::link(path.c_str(), target.c_str()) == 0) {
+        nextCounter_.second = counter + 1;
+        ::unlink(path.c_str());
+        Added(target, fileBytes.size(), prune);
+        return Kept{target, {}};
+      }
+      if (errno == ENOENT) return Kept{{}, "Der Ordner \"" + folder() + "\" kann nicht angelegt werden."};
       if (errno != EXDEV && errno != EPERM)
         return Kept{{}, "Die Fassung \"" + target + "\" konnte nicht angelegt werden: " + SystemError(errno)};
       // Another file system (or one without links): a copy it is.
@@ -322,6 +332,7 @@ SheetHistory::Kept SheetHistory::KeepFile(int sheet, const std::string& path, st
       if (!kept.path.empty()) ::unlink(path.c_str());
       return kept;
     }
+    nextCounter_.second = counter + 1;
     ::unlink(path.c_str());
     Added(target, fileBytes.size(), prune);
     return Kept{target, {}};

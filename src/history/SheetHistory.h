@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kladdo {
@@ -46,8 +47,8 @@ class SheetHistory {
 
   // Makes the file at `path` (a plain file in the data folder holding
   // `fileBytes`) a version of the sheet by moving it into the history: no
-  // copy, no wait for the disk per file. When it equals the sheet's newest
-  // version it simply goes. The caller syncs the folders once at the end.
+  // copy, no wait for the disk per file, no listing of the history. The
+  // caller syncs the folders once at the end.
   Kept KeepFile(int sheet, const std::string& path, std::string_view fileBytes, bool prune = true);
 
   // The sheet's versions, newest first.
@@ -63,9 +64,7 @@ class SheetHistory {
   const std::vector<HistoryVersion>& Listing() const;
   // A version was written: into the listing, and pruned when asked.
   void Added(const std::string& path, std::uint64_t size, bool prune);
-  // Where keeping needs no new file (a blank text, the newest version's
-  // twin) or cannot make one (no folder): the answer; otherwise nothing.
-  std::optional<Kept> NothingToWrite(int sheet, std::string_view fileBytes) const;
+
   // The sheet's newest version when it holds exactly these bytes, else "".
   std::string NewestIfEqual(int sheet, std::string_view fileBytes) const;
   std::vector<HistoryVersion> ReadFolder() const;
@@ -75,7 +74,10 @@ class SheetHistory {
   std::function<QDateTime()> now_;
   std::uint64_t sizeBound_;
   mutable std::vector<HistoryVersion> cached_;
-  mutable std::int64_t cachedStamp_ = -2;
+  // The first name of a second and the counter to try next there.
+  std::pair<std::string, int> nextCounter_;
+  static constexpr std::int64_t kNotListed = -2;
+  mutable std::int64_t cachedStamp_ = kNotListed;
 };
 
 // For the list of versions: the first line that is not blank (read from the

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sync/ConflictCopies.h"
 
+#include <array>
+#include <optional>
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,6 +43,7 @@ ConflictCopiesTaken TakeConflictCopies(const std::string& folder, const std::str
     ::closedir(d);
   }
   bool kept = false;
+  std::array<std::optional<std::uint64_t>, SheetStore::kSheetCount> sheetHashes;
   for (const std::string& name : names) {
     const std::string path = folder + "/" + name;
     if (!IsPlainFile(path)) continue;
@@ -56,9 +60,15 @@ ConflictCopiesTaken TakeConflictCopies(const std::string& folder, const std::str
       result.failures.push_back({sheet, name, error});
       continue;
     }
-    std::string sheetBytes, ignored;
-    const bool sheetRead = ReadFileBytes(folder + "/" + SheetStore::FileName(sheet) + ".txt", sheetBytes, ignored);
-    if (IsBlank(bytes) || (sheetRead && TextHashOf(bytes) == TextHashOf(sheetBytes))) {
+    // Each sheet file is read once, however many copies it has.
+    auto& sheetHash = sheetHashes[static_cast<std::size_t>(sheet - 1)];
+    if (!sheetHash) {
+      std::string sheetBytes, ignored;
+      sheetHash = ReadFileBytes(folder + "/" + SheetStore::FileName(sheet) + ".txt", sheetBytes, ignored)
+                      ? std::optional<std::uint64_t>(TextHashOf(sheetBytes))
+                      : std::optional<std::uint64_t>(0);
+    }
+    if (IsBlank(bytes) || TextHashOf(bytes) == *sheetHash) {
       ::unlink(path.c_str());  // nothing that is not in the sheet already
       continue;
     }
@@ -71,10 +81,10 @@ ConflictCopiesTaken TakeConflictCopies(const std::string& folder, const std::str
     result.taken.push_back({sheet, name, version.path});
   }
   if (kept) {
-    // The moves are on disk before anyone is told.
+    // The moves are on disk before anyone is told. The history is pruned
+    // when the next text is kept.
     SyncFolder(history.folder());
     SyncFolder(folder);
-    history.Prune();
   }
   return result;
 }

@@ -160,6 +160,7 @@ class MainWindow : public QWidget {
   void TellJournalFailure(const QString& reason);
   void OfferRecovery();
   void WatchDataFolder();
+  void FolderChanged();
   void CheckForeignChanges();
   void TellAboutConflicts(const std::vector<SheetStore::Conflict>& conflicts);
   // A sync tool's conflict copies of sheets become versions; the user is told.

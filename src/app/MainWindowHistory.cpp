@@ -103,8 +103,8 @@ void MainWindow::OfferRecovery() {
 void MainWindow::WatchDataFolder() {
   if (!folderWatcher_) {
     folderWatcher_ = new QFileSystemWatcher(this);
-    connect(folderWatcher_, &QFileSystemWatcher::directoryChanged, foreignCheck_, qOverload<>(&QTimer::start));
-    connect(folderWatcher_, &QFileSystemWatcher::fileChanged, foreignCheck_, qOverload<>(&QTimer::start));
+    connect(folderWatcher_, &QFileSystemWatcher::directoryChanged, this, &MainWindow::FolderChanged);
+    connect(folderWatcher_, &QFileSystemWatcher::fileChanged, this, &MainWindow::FolderChanged);
   }
   // Files replaced by a rename drop out of the watch: add them again.
   QStringList wanted{QString::fromStdString(store_.folder().folder())};
@@ -114,6 +114,13 @@ void MainWindow::WatchDataFolder() {
   for (const QString& path : wanted)
     if (!watched.contains(path) && QFile::exists(path)) missing << path;
   if (!missing.isEmpty()) folderWatcher_->addPaths(missing);
+}
+
+void MainWindow::FolderChanged() {
+  // A sync tool writes in bursts (a sheet, then its journals and locks):
+  // the check comes a moment after the first change, not after the last,
+  // which would put off the new text as long as files keep coming.
+  if (!foreignCheck_->isActive()) foreignCheck_->start();
 }
 
 void MainWindow::CheckForeignChanges() {

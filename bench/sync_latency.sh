@@ -7,7 +7,7 @@
 #   Syncthing  from there until B's 01.txt is replaced
 #   Kladdo B   from there until B's running Kladdo has taken the text: it keeps
 #              its own text as a version first, a new a_*.txt in verlauf/
-#              (it looks 300 ms after the last change in the folder)
+#              (it looks 300 ms after the first change of a burst)
 # Two Syncthing instances on the loopback (watcher on, fsWatcherDelayS 1), each
 # computer with its own home, XDG folders and host name. Every round A's
 # Kladdo starts, a new text is typed at the start of sheet a, and it gets

@@ -11,7 +11,8 @@
 #   scripts/install-e2e-deps.sh --peers       and the editors bench/peers.sh compares
 #                                             Kladdo with, a session bus, and the X
 #                                             client libraries its probe is built on
-#   scripts/install-e2e-deps.sh --bench       and inotify-tools for bench/sync_latency.sh
+#   scripts/install-e2e-deps.sh --bench       and inotify-tools and hyperfine for
+#                                             bench/sync_latency.sh, bench/conflict_start.sh
 # Only what is missing is installed; through sudo when not root.
 set -euo pipefail
 
@@ -23,7 +24,7 @@ extra=(
 for option in "$@"; do
   case "$option" in
     --screenshot) extra+=(imagemagick) ;;
-    --bench) extra+=(syncthing inotify-tools) ;;
+    --bench) extra+=(syncthing inotify-tools hyperfine) ;;
     --peers) extra+=(featherpad mousepad dbus-daemon dbus-bin libx11-dev libxtst-dev libxdamage-dev libxext-dev) ;;
     *) echo "install-e2e-deps: unknown option $option" >&2; exit 2 ;;
   esac

@@ -159,7 +159,7 @@ void MainWindow::TakeConflictCopies() {
                       "deshalb zwei Fassungen angelegt.\n\nIm Datenblatt steht die Fassung, die das Sync-Programm "
                       "behalten hat. Die andere liegt jetzt unter \"Frühere Fassungen …\" (im Menü der rechten "
                       "Maustaste), als Fassung vom " +
-                      QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm")).toStdString() + ".");
+                      env_.now().toString(QStringLiteral("dd.MM.yyyy hh:mm")).toStdString() + ".");
   }
   for (const auto& f : result.failures) {
     if (!conflictFailuresShown_.insert(f.copyName + f.reason).second) continue;

@@ -59,6 +59,7 @@ TEST_F(SyncedFolderTest, AConflictCopyBecomesAVersionAndTheUserIsToldOnce) {
     EXPECT_NE(messages[0].find("Datenblatt \"d\""), std::string::npos) << messages[0];
     EXPECT_NE(messages[0].find("anderen Computer"), std::string::npos);
     EXPECT_NE(messages[0].find("Frühere Fassungen"), std::string::npos);
+    EXPECT_NE(messages[0].find("Fassung vom 14.12.2024 09:05"), std::string::npos) << "the version's own date";
     EXPECT_EQ(VersionTexts("d"), std::vector<std::string>{"vom Laptop\r\n"});
     EXPECT_FALSE(FileExists(copy)) << "the sync tool then removes it everywhere";
     EXPECT_EQ(SheetFile(4), "vom Desktop\r\n");

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The edit journal's reader and replay: any bytes, however damaged, give a
 // journal or none, never a crash; what parses applies or is refused; and a
-// journal written back from what was read reads the same again.
+// journal written back from what was read (the sheet file's record at its
+// start included) reads the same again.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,9 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string again = kladdo::journal::EncodeMagic();
   again += p.snapshot ? kladdo::journal::EncodeSnapshotBase(p.sheet, p.snapshotText)
                       : kladdo::journal::EncodeFileBase(p.sheet, p.baseLength, p.baseHash);
+  if (p.knowsSheetFile)
+    again += kladdo::journal::EncodeSheetFileAtStart(p.sheetFileExisted, p.sheetFileSize, p.sheetFileHash);
   for (const auto& e : p.edits) again += kladdo::journal::EncodeEdit(e);
   const kladdo::journal::Parsed q = kladdo::journal::Parse(again);
   FUZZ_CHECK(q.valid && !q.torn && q.edits.size() == p.edits.size() && q.snapshotText == p.snapshotText);
+  FUZZ_CHECK(q.knowsSheetFile == p.knowsSheetFile && q.sheetFileExisted == p.sheetFileExisted &&
+             q.sheetFileSize == p.sheetFileSize && q.sheetFileHash == p.sheetFileHash);
 
   // Replays a bounded text: edits that do not fit are refused, not applied.
   std::string text = p.snapshot ? p.snapshotText : std::string("Grundtext\nzweite Zeile");

@@ -35,6 +35,8 @@ class ProcessFixture : public AppFixture {
     if (typeIntervalMs > 0) e.insert("KLADDO_TEST_TYPE_INTERVAL_MS", QString::number(typeIntervalMs));
     if (quitAfterStart) e.insert("KLADDO_QUIT_AFTER_START", "1");
     e.insert("XDG_DATA_HOME", QString::fromStdString(Dir() + "/userdata"));
+    // What Kladdo keeps per computer stays in the test's folder too.
+    e.insert("XDG_STATE_HOME", QString::fromStdString(Dir() + "/state"));
     if (!scale.isEmpty()) {
       e.insert("QT_SCALE_FACTOR", scale);
       e.insert("KLADDO_QUIT_AFTER_START", "1");

@@ -52,6 +52,7 @@ TEST_F(ProcessTest, DashDashOpensAFileNamedLikeAnOption) {
   e.insert("QT_QPA_PLATFORM", "offscreen");
   e.insert("KLADDO_QUIT_AFTER_START", "1");
   e.insert("XDG_DATA_HOME", QString::fromStdString(Dir() + "/userdata"));
+  e.insert("XDG_STATE_HOME", QString::fromStdString(Dir() + "/state"));
   p.setProcessEnvironment(e);
   p.setWorkingDirectory(work);
   p.start(QString::fromStdString(ExePath()), {"--", "--help"});

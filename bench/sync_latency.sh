@@ -47,33 +47,9 @@ done
 # Each computer needs its own host name: Kladdo names its files after it.
 unshare --uts sh -c 'hostname probe' >/dev/null 2>&1 || not_measured "unshare --uts is not permitted here"
 
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/kladdo-latency.XXXXXX")
-pids=()
-# Syncthing runs its work in a child of the process started here.
-children_of() {
-  local stat line fields
-  for stat in /proc/[0-9]*/stat; do
-    { read -r line <"$stat"; } 2>/dev/null || continue
-    read -r -a fields <<<"${line##*) }"
-    [ "${fields[1]}" = "$1" ] && basename "$(dirname "$stat")"
-  done
-}
-cleanup() {
-  local i child
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    for child in $(children_of "${pids[i]}"); do kill -9 "$child" 2>/dev/null; done
-    kill -9 "${pids[i]}" 2>/dev/null
-    wait "${pids[i]}" 2>/dev/null
-  done
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-# Nothing of the calling session may reach Kladdo or Syncthing.
-unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER KLADDO_TEST_INPUT \
-  KLADDO_TEST_TYPE_INTERVAL_MS KLADDO_TEST_DIALOG_LOG KLADDO_TEST_DIALOG_ANSWER KLADDO_QUIT_AFTER_START
-export QT_QPA_PLATFORM=offscreen
+# shellcheck source=../scripts/syncthing-pair.sh
+. "$(dirname "$0")/../scripts/syncthing-pair.sh"
+pair_begin latency
 
 fail() {
   echo "sync_latency: $1" >&2
@@ -84,8 +60,6 @@ fail() {
   done
   exit 1
 }
-# shellcheck source=../scripts/wait-until.sh
-. "$(dirname "$0")/../scripts/wait-until.sh"
 now_us() { echo "${EPOCHREALTIME/./}"; }
 
 # --- the two computers -----------------------------------------------------------
@@ -129,79 +103,12 @@ journal_holds() { # TEXT: the typed text has reached A's editor
 }
 
 # --- Syncthing -------------------------------------------------------------------
-declare -A ST_ID ST_GUI ST_LISTEN ST_KEY ST_HOME
-taken_ports=" "
-port_in_use() { grep -qi "$(printf ':%04X ' "$1")" /proc/net/tcp /proc/net/tcp6 2>/dev/null; }
-free_port() { # VARIABLE: set here, not in a subshell, so that no port is handed out twice
-  local p
-  while :; do
-    p=$((20000 + RANDOM % 40000))
-    [[ "$taken_ports" == *" $p "* ]] && continue
-    port_in_use "$p" && continue
-    taken_ports+="$p "
-    printf -v "$1" '%s' "$p"
-    return
-  done
-}
-api() { # SIDE METHOD PATH
-  curl -sf --max-time 20 -X "$2" -H "X-API-Key: ${ST_KEY[$1]}" "http://127.0.0.1:${ST_GUI[$1]}$3"
-}
-other_side() { [ "$1" = "$A" ] && echo "$B" || echo "$A"; }
-
-st_config() { # SIDE
-  local me=$1 other
-  other=$(other_side "$me")
-  cat >"${ST_HOME[$me]}/config.xml" <<CONFIG
-<configuration version="36">
-  <folder id="kladdo" label="kladdo" path="$(data_of "$me")" type="sendreceive" rescanIntervalS="3600" fsWatcherEnabled="true" fsWatcherDelayS="1" ignorePerms="false" autoNormalize="true">
-    <filesystemType>basic</filesystemType>
-    <device id="${ST_ID[$me]}"></device>
-    <device id="${ST_ID[$other]}"></device>
-    <minDiskFree unit="%">0</minDiskFree>
-    <maxConflicts>10</maxConflicts>
-    <markerName>.stfolder</markerName>
-  </folder>
-  <device id="${ST_ID[$me]}" name="${HOST[$me]}" compression="metadata"><address>dynamic</address></device>
-  <device id="${ST_ID[$other]}" name="${HOST[$other]}" compression="metadata"><address>tcp://127.0.0.1:${ST_LISTEN[$other]}</address></device>
-  <gui enabled="true" tls="false">
-    <address>127.0.0.1:${ST_GUI[$me]}</address>
-    <apikey>${ST_KEY[$me]}</apikey>
-  </gui>
-  <options>
-    <listenAddress>tcp://127.0.0.1:${ST_LISTEN[$me]}</listenAddress>
-    <globalAnnounceEnabled>false</globalAnnounceEnabled>
-    <localAnnounceEnabled>false</localAnnounceEnabled>
-    <relaysEnabled>false</relaysEnabled>
-    <natEnabled>false</natEnabled>
-    <stunKeepaliveStartS>0</stunKeepaliveStartS>
-    <urAccepted>-1</urAccepted>
-    <crashReportingEnabled>false</crashReportingEnabled>
-    <autoUpgradeIntervalH>0</autoUpgradeIntervalH>
-    <startBrowser>false</startBrowser>
-    <reconnectionIntervalS>1</reconnectionIntervalS>
-    <setLowPriority>false</setLowPriority>
-  </options>
-</configuration>
-CONFIG
-}
-st_connected() { # SIDE
-  api "$1" GET /rest/system/connections 2>/dev/null |
-    jq -e --arg d "${ST_ID[$(other_side "$1")]}" '.connections[$d].connected == true' >/dev/null
-}
-both_connected() { st_connected "$A" && st_connected "$B"; }
-digest() { # DATA FOLDER: names and contents of what Syncthing carries across
-  (cd "$1" && find . \( -path ./.stfolder -o -path ./verlauf \) -prune -o -type f ! -name .stignore \
-    ! -name '.syncthing.*.tmp' ! -name '~syncthing~*.tmp' -printf '%P\0' | sort -z | xargs -0 -r sha1sum) 2>/dev/null
-}
-st_side_done() { # SIDE
-  local status completion
-  status=$(api "$1" GET "/rest/db/status?folder=kladdo") || return 1
-  completion=$(api "$1" GET "/rest/db/completion?folder=kladdo&device=${ST_ID[$(other_side "$1")]}") || return 1
-  jq -e '.state == "idle" and .needTotalItems == 0' <<<"$status" >/dev/null &&
-    jq -e '.completion == 100' <<<"$completion" >/dev/null
+ST_SIDES=("$A" "$B")
+st_folders() { # ME OTHER
+  st_folder_xml kladdo "$(data_of "$1")" 3600 "$1" "$2"
 }
 in_sync() {
-  st_side_done "$A" && st_side_done "$B" && [ "$(digest "$DA")" = "$(digest "$DB")" ]
+  st_side_done "$A" kladdo && st_side_done "$B" kladdo && [ "$(digest "$DA" verlauf)" = "$(digest "$DB" verlauf)" ]
 }
 # Between rounds both folders agree and nothing is on its way.
 settle() {
@@ -213,21 +120,14 @@ settle() {
 
 for side in "$A" "$B"; do
   ST_HOME[$side]=$side/syncthing
-  mkdir -p "${ST_HOME[$side]}"
-  HOME=$side/home syncthing generate --home="${ST_HOME[$side]}" --no-default-folder \
-    >"${ST_HOME[$side]}/generate.log" 2>&1 || fail "syncthing generate failed" "${ST_HOME[$side]}/generate.log"
-  ST_ID[$side]=$(HOME=$side/home syncthing serve --home="${ST_HOME[$side]}" --device-id 2>/dev/null)
-  [ -n "${ST_ID[$side]}" ] || fail "syncthing gave no device ID"
-  free_port "ST_GUI[$side]"
-  free_port "ST_LISTEN[$side]"
-  ST_KEY[$side]=$(head -c 18 /dev/urandom | sha1sum | cut -c1-32)
+  st_generate "$side" "${HOST[$side]}" "$side/home"
+  case $? in
+  1) fail "syncthing generate failed" "${ST_HOME[$side]}/generate.log" ;;
+  2) fail "syncthing gave no device ID" ;;
+  esac
 done
 for side in "$A" "$B"; do
-  st_config "$side"
-  HOME=$side/home STNODEFAULTFOLDER=1 STNOUPGRADE=1 \
-    syncthing serve --home="${ST_HOME[$side]}" --no-browser --no-restart --no-upgrade \
-    >"${ST_HOME[$side]}/syncthing.log" 2>&1 &
-  pids+=($!)
+  st_serve "$side"
 done
 wait_until 60 both_connected || fail "the two Syncthing instances did not connect within 60 s" \
   "${ST_HOME[$A]}/syncthing.log" "${ST_HOME[$B]}/syncthing.log"

@@ -42,33 +42,9 @@ command -v unison >/dev/null 2>&1 && have_unison=1
 # Each computer needs its own host name: Kladdo names its files after it.
 unshare --uts sh -c 'hostname probe' >/dev/null 2>&1 || skip_all "unshare --uts not permitted here"
 
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/kladdo-sync.XXXXXX")
-pids=()
-# Syncthing runs its work in a child of the process started here.
-children_of() {
-  local stat line fields
-  for stat in /proc/[0-9]*/stat; do
-    { read -r line <"$stat"; } 2>/dev/null || continue
-    read -r -a fields <<<"${line##*) }"
-    [ "${fields[1]}" = "$1" ] && basename "$(dirname "$stat")"
-  done
-}
-cleanup() {
-  local i child
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    for child in $(children_of "${pids[i]}"); do kill -9 "$child" 2>/dev/null; done
-    kill -9 "${pids[i]}" 2>/dev/null
-    wait "${pids[i]}" 2>/dev/null
-  done
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-# Nothing of the calling session may reach Kladdo or the sync tools.
-unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER KLADDO_TEST_INPUT \
-  KLADDO_TEST_TYPE_INTERVAL_MS KLADDO_TEST_DIALOG_LOG KLADDO_TEST_DIALOG_ANSWER KLADDO_QUIT_AFTER_START
-export QT_QPA_PLATFORM=offscreen
+# shellcheck source=../../scripts/syncthing-pair.sh
+. "$(dirname "$0")/../../scripts/syncthing-pair.sh"
+pair_begin sync
 
 started_at=$SECONDS
 passed=0
@@ -76,9 +52,6 @@ failed=0
 skipped=0
 row_failed=0
 why=
-
-# shellcheck source=../../scripts/wait-until.sh
-. "$(dirname "$0")/../../scripts/wait-until.sh"
 
 # check DESCRIPTION COMMAND...: COMMAND may set $why to say what it saw.
 check() {
@@ -353,96 +326,26 @@ show_state() {
 # --- Syncthing ----------------------------------------------------------------------
 # Two instances on the loopback; every Syncthing case has its own shared
 # folder, so that the cases start from empty data folders.
-declare -A ST_ID ST_GUI ST_LISTEN ST_KEY ST_HOME
+ST_SIDES=(laptop buero)
 st_rows=()
-taken_ports=" "
-port_in_use() { grep -qi "$(printf ':%04X ' "$1")" /proc/net/tcp /proc/net/tcp6 2>/dev/null; }
-free_port() { # VARIABLE: set here, not in a subshell, so that no port is handed out twice
-  local p
-  while :; do
-    p=$((20000 + RANDOM % 40000))
-    [[ "$taken_ports" == *" $p "* ]] && continue
-    port_in_use "$p" && continue
-    taken_ports+="$p "
-    printf -v "$1" '%s' "$p"
-    return
+st_folders() { # ME OTHER
+  local row
+  for row in "${st_rows[@]}"; do
+    st_folder_xml "$row" "$(data_of "${rowdir[$row]}/$1")" 10 "$1" "$2"
   done
 }
-api() { # SIDE METHOD PATH
-  curl -sf --max-time 20 -X "$2" -H "X-API-Key: ${ST_KEY[$1]}" "http://127.0.0.1:${ST_GUI[$1]}$3"
-}
-other_side() { [ "$1" = laptop ] && echo buero || echo laptop; }
 
-st_config() { # SIDE
-  local me=$1 other row
-  other=$(other_side "$me")
-  {
-    echo '<configuration version="36">'
-    for row in "${st_rows[@]}"; do
-      cat <<FOLDER
-  <folder id="$row" label="$row" path="$(data_of "${rowdir[$row]}/$me")" type="sendreceive" rescanIntervalS="10" fsWatcherEnabled="true" fsWatcherDelayS="1" ignorePerms="false" autoNormalize="true">
-    <filesystemType>basic</filesystemType>
-    <device id="${ST_ID[$me]}"></device>
-    <device id="${ST_ID[$other]}"></device>
-    <minDiskFree unit="%">0</minDiskFree>
-    <maxConflicts>10</maxConflicts>
-    <markerName>.stfolder</markerName>
-  </folder>
-FOLDER
-    done
-    cat <<REST
-  <device id="${ST_ID[$me]}" name="$me" compression="metadata"><address>dynamic</address></device>
-  <device id="${ST_ID[$other]}" name="$other" compression="metadata"><address>tcp://127.0.0.1:${ST_LISTEN[$other]}</address></device>
-  <gui enabled="true" tls="false">
-    <address>127.0.0.1:${ST_GUI[$me]}</address>
-    <apikey>${ST_KEY[$me]}</apikey>
-  </gui>
-  <options>
-    <listenAddress>tcp://127.0.0.1:${ST_LISTEN[$me]}</listenAddress>
-    <globalAnnounceEnabled>false</globalAnnounceEnabled>
-    <localAnnounceEnabled>false</localAnnounceEnabled>
-    <relaysEnabled>false</relaysEnabled>
-    <natEnabled>false</natEnabled>
-    <stunKeepaliveStartS>0</stunKeepaliveStartS>
-    <urAccepted>-1</urAccepted>
-    <crashReportingEnabled>false</crashReportingEnabled>
-    <autoUpgradeIntervalH>0</autoUpgradeIntervalH>
-    <startBrowser>false</startBrowser>
-    <reconnectionIntervalS>1</reconnectionIntervalS>
-    <setLowPriority>false</setLowPriority>
-  </options>
-</configuration>
-REST
-  } >"${ST_HOME[$me]}/config.xml"
-}
-
-st_connected() { # SIDE
-  api "$1" GET /rest/system/connections 2>/dev/null |
-    jq -e --arg d "${ST_ID[$(other_side "$1")]}" '.connections[$d].connected == true' >/dev/null
-}
 st_disconnected() { ! st_connected "$1"; }
-both_connected() { st_connected laptop && st_connected buero; }
 both_disconnected() { st_disconnected laptop && st_disconnected buero; }
 
 st_start() {
   local side
   for side in laptop buero; do
     ST_HOME[$side]=$tmp/syncthing/$side
-    mkdir -p "${ST_HOME[$side]}/home"
-    HOME=${ST_HOME[$side]}/home syncthing generate --home="${ST_HOME[$side]}" --no-default-folder \
-      >"${ST_HOME[$side]}/generate.log" 2>&1 || return 1
-    ST_ID[$side]=$(HOME=${ST_HOME[$side]}/home syncthing serve --home="${ST_HOME[$side]}" --device-id 2>/dev/null)
-    [ -n "${ST_ID[$side]}" ] || return 1
-    free_port "ST_GUI[$side]"
-    free_port "ST_LISTEN[$side]"
-    ST_KEY[$side]=$(head -c 18 /dev/urandom | sha1sum | cut -c1-32)
+    st_generate "$side" "$side" "${ST_HOME[$side]}/home" || return 1
   done
   for side in laptop buero; do
-    st_config "$side"
-    HOME=${ST_HOME[$side]}/home STNODEFAULTFOLDER=1 STNOUPGRADE=1 \
-      syncthing serve --home="${ST_HOME[$side]}" --no-browser --no-restart --no-upgrade \
-      >"${ST_HOME[$side]}/syncthing.log" 2>&1 &
-    pids+=($!)
+    st_serve "$side"
   done
   wait_until 60 both_connected
 }
@@ -465,17 +368,6 @@ st_online() {
   wait_until 30 both_connected || problem "syncthing: the devices did not connect again after the resume"
 }
 
-digest() { # DATA FOLDER: names and contents of what Syncthing carries across
-  (cd "$1" && find . -path ./.stfolder -prune -o -type f ! -name '.syncthing.*.tmp' ! -name '~syncthing~*.tmp' \
-    -printf '%P\0' | sort -z | xargs -0 -r sha1sum) 2>/dev/null
-}
-st_side_done() { # SIDE FOLDER
-  local status completion
-  status=$(api "$1" GET "/rest/db/status?folder=$2") || return 1
-  completion=$(api "$1" GET "/rest/db/completion?folder=$2&device=${ST_ID[$(other_side "$1")]}") || return 1
-  jq -e '.state == "idle" and .needTotalItems == 0' <<<"$status" >/dev/null &&
-    jq -e '.completion == 100' <<<"$completion" >/dev/null
-}
 st_in_sync() { # FOLDER
   st_side_done laptop "$1" && st_side_done buero "$1" &&
     [ "$(digest "$(data_of "${rowdir[$1]}/laptop")")" = "$(digest "$(data_of "${rowdir[$1]}/buero")")" ]

@@ -53,7 +53,7 @@ void MainWindow::BuildMenus() {
           &MainWindow::MI_zeilennrClick);
   AddItem(PopupMenu1, "MI_termine", QStringLiteral("Zeige &Termine"), this, &MainWindow::MI_termineClick);
   AddItem(PopupMenu1, "MI_addieren", QStringLiteral("&Addieren"), this, &MainWindow::MI_addierenClick);
-  // Beyond the original menu: earlier texts of this sheet.
+  // Earlier texts of this sheet, from the history folder.
   AddItem(PopupMenu1, "MI_fassungen", QStringLiteral("&Frühere Fassungen …"), this, &MainWindow::MI_fassungenClick);
   // The short cuts work while the menu is closed, so the window carries them too.
   addAction(saveAs);

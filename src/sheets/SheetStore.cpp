@@ -83,7 +83,7 @@ bool ProbeSheetFile(const std::string& path, const SheetStore::FileState* known,
   if (!ReadFileBytes(path, data, error)) return false;
   state.bytesHash = HashBytes(data);
   // Files Kladdo wrote are in its own form already: no second pass.
-  state.textHash = IsNormalFileText(data) ? state.bytesHash : HashFileText(SplitLines(data));
+  state.textHash = IsNormalFileText(data) ? state.bytesHash : HashAsFileText(data);
   bytes = std::move(data);
   return true;
 }

@@ -93,4 +93,8 @@ std::uint64_t HashFileText(const Lines& lines) {
   return h.Final();
 }
 
+std::uint64_t HashAsFileText(std::string_view fileBytes) {
+  return IsNormalFileText(fileBytes) ? HashBytes(fileBytes) : HashFileText(SplitLines(fileBytes));
+}
+
 }  // namespace kladdo

@@ -29,5 +29,9 @@ class TextHasher {
 std::uint64_t HashBytes(std::string_view bytes);
 // The hash of JoinLines(lines), without building that text.
 std::uint64_t HashFileText(const Lines& lines);
+// The hash of a file's text as Kladdo writes it (lines with CR LF), so that
+// line ends alone make no difference; a file in that form already is hashed
+// as it is.
+std::uint64_t HashAsFileText(std::string_view fileBytes);
 
 }  // namespace kladdo

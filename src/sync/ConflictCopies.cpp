@@ -23,11 +23,6 @@ bool IsPlainFile(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The text as Kladdo writes it, so that line ends alone make no difference.
-std::uint64_t TextHashOf(const std::string& bytes) {
-  return IsNormalFileText(bytes) ? HashBytes(bytes) : HashFileText(SplitLines(bytes));
-}
-
 }  // namespace
 
 ConflictCopiesTaken TakeConflictCopies(const std::string& folder, const std::string& settingsName,
@@ -65,10 +60,10 @@ ConflictCopiesTaken TakeConflictCopies(const std::string& folder, const std::str
     if (!sheetHash) {
       std::string sheetBytes, ignored;
       sheetHash = ReadFileBytes(folder + "/" + SheetStore::FileName(sheet) + ".txt", sheetBytes, ignored)
-                      ? std::optional<std::uint64_t>(TextHashOf(sheetBytes))
+                      ? std::optional<std::uint64_t>(HashAsFileText(sheetBytes))
                       : std::optional<std::uint64_t>(0);
     }
-    if (IsBlank(bytes) || TextHashOf(bytes) == *sheetHash) {
+    if (IsBlank(bytes) || HashAsFileText(bytes) == *sheetHash) {
       ::unlink(path.c_str());  // nothing that is not in the sheet already
       continue;
     }

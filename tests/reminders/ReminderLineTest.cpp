@@ -241,7 +241,7 @@ void PrintTo(const LineRow& r, std::ostream* os) {
 
 class ReminderLineTable : public ::testing::TestWithParam<LineRow> {};
 
-TEST_P(ReminderLineTable, GivesTheDescribedResult) {
+TEST_P(ReminderLineTable, GivesTheRelativeDayWeekdayAndLineOrNothing) {
   const LineRow& r = GetParam();
   const int today = RefDayNumber(r.todayYear, static_cast<unsigned>(r.todayMonth),
                                  static_cast<unsigned>(r.todayDay));

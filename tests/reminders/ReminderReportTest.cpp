@@ -36,7 +36,7 @@ std::string Join(const std::vector<std::string>& lines, const std::string& sep) 
   return s;
 }
 
-// The passes of adjacent swaps, as described, for comparison.
+// Repeated passes of adjacent swaps of whole report lines, for comparison.
 std::string BubbleSortReport(std::vector<std::string> lines) {
   auto greater = [](const std::string& a, const std::string& b) {
     for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
@@ -100,7 +100,7 @@ TEST(SortReport, EqualsAdjacentSwapPassesOnRandomEntries) {
 
 // ------------------------------------------------------- BuildReminderReport
 
-TEST(BuildReminderReport, OrdersTheDescribedExample) {
+TEST(BuildReminderReport, OrdersByDateFromTenDaysBackAndLeavesOutFarDates) {
   // Monday, 15 January 2024; the same sheet with each kind of line end.
   const std::vector<std::string> sheet = {"Geburtstag 15.01.1995", "16.01. Termin",
                                           "Treffen am 20.1.",      "14.01.80",
@@ -114,7 +114,7 @@ TEST(BuildReminderReport, OrdersTheDescribedExample) {
     EXPECT_EQ(BuildReminderReport(Join(sheet, sep), 15, 1, 2024), expected);
     EXPECT_EQ(BuildReminderReport(Join(sheet, sep) + sep, 15, 1, 2024), expected);
   }
-  // The first line exactly as described: 12 blanks after the relative text.
+  // The first line in full: the relative text padded with 12 blanks, then weekday and date.
   EXPECT_EQ(expected.substr(0, 34), "Vor 10 Tagen" + std::string(12, ' ') + "  Fr.5.1.|");
 }
 
@@ -179,7 +179,7 @@ TEST(BuildReminderReport, DoesNotReachAcrossTheTurnOfTheYear) {
             ReportLine("Morgen!", "Di", 2, 1, "02.01. A"));
 }
 
-TEST(NoRemindersHelp, ReadsAsDescribed) {
+TEST(NoRemindersHelp, KeepsItsTextWithItsTyposAndLoneCarriageReturns) {
   const std::string help = kNoRemindersHelp;
   EXPECT_EQ(help,
             "Keine Termine 10 Tage vor und nach heute notiert\r\n\r\nWenn in der der Datei zum "

@@ -110,7 +110,7 @@ TEST(SampleBirthdaySheet, DateFirstLinesFollowTheirLayout) {
   EXPECT_EQ(noYear, 2);
 }
 
-TEST(SampleBirthdaySheet, NamesHaveTheDescribedShape) {
+TEST(SampleBirthdaySheet, NamesAreShortTrimmedWithoutDigitsAndVaried) {
   const std::vector<std::string> names = Names();
   ASSERT_EQ(names.size(), 64u);
   int commas = 0, hyphens = 0, doubleBlanks = 0, umlauts = 0;

@@ -73,14 +73,18 @@ std::string ExpectedRead(const std::vector<std::string>& lines, const std::strin
   return lines[static_cast<std::size_t>(i) + 1];
 }
 
-// The file as a write of key and value must leave it.
-std::string ExpectedFileAfterWrite(std::vector<std::string> lines, const std::string& key,
+// The file as a write of key and value must leave it: untouched, byte for
+// byte, when the value stands below the key already; otherwise rewritten.
+std::string ExpectedFileAfterWrite(const std::string& file, const std::string& key,
                                    const std::string& value) {
+  std::vector<std::string> lines = fuzz::SplitAtLineEnds(file);
   const int found = FirstIndexOf(lines, KeyLine(key));
   const std::size_t i = found < 0 ? lines.size() : static_cast<std::size_t>(found);
+  const std::string line = value.substr(0, value.find_first_of("\r\n"));
+  if (found >= 0 && i + 1 < lines.size() && lines[i + 1] == line) return file;
   if (lines.size() < i + 2) lines.resize(i + 2);
   lines[i] = KeyLine(key);
-  lines[i + 1] = value.substr(0, value.find_first_of("\r\n"));
+  lines[i + 1] = line;
   return fuzz::JoinWithCrLf(lines);
 }
 
@@ -123,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Writing: in place or appended, foreign lines untouched, CR LF after
   // every line; the value is cut at its first line end.
-  std::string expected = ExpectedFileAfterWrite(before, key, value);
+  std::string expected = ExpectedFileAfterWrite(std::string(file), key, value);
   settings.WriteSetting(key, value);
   FUZZ_CHECK(ReadBytes(path) == expected);
   const bool keyIsOneLine = !fuzz::HasLineEnd(key);
@@ -134,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A number stored under the key reads back as itself; the same write
   // again changes nothing.
   const int number = static_cast<int>(Hash(input));
-  expected = ExpectedFileAfterWrite(fuzz::SplitAtLineEnds(expected), key, std::to_string(number));
+  expected = ExpectedFileAfterWrite(expected, key, std::to_string(number));
   settings.WriteIntSetting(key, number);
   FUZZ_CHECK(ReadBytes(path) == expected);
   if (keyIsOneLine) {

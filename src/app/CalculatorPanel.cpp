@@ -7,7 +7,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "calculator/Amount.h"
+#include "commands/EditorEdits.h"
 #include "platform/FittingFont.h"
+#include "platform/TextEditor.h"
 
 namespace kladdo {
 
@@ -22,30 +25,31 @@ W* Place(W* w, const char* name, int left, int top, int width, int height) {
 
 }  // namespace
 
-CalculatorPanel::CalculatorPanel(QWidget* parent) : QFrame(parent) {
-  setObjectName(QStringLiteral("Panel2"));
+CalculatorPanel::CalculatorPanel(QWidget* parent, TextEditor& editor, std::string decimalSeparator)
+    : QFrame(parent), editor_(editor), decimalSeparator_(std::move(decimalSeparator)) {
+  setObjectName(QStringLiteral("calculator"));
   setFrameShape(QFrame::StyledPanel);
   setAutoFillBackground(true);
   resize(kWidth, kHeight);
 
-  auto* title = Place(new QLabel(QStringLiteral("Addition"), this), "Label1", 72, 0, 119, 40);
+  auto* title = Place(new QLabel(QStringLiteral("Addition"), this), "calculatorTitle", 72, 0, 119, 40);
   // Tahoma is seldom installed on Linux, and the usual stand-in is wider:
   // "Addition" would be cut. Liberation Sans has Arial's widths.
   title->setFont(FittingFont({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
                               QStringLiteral("DejaVu Sans")},
                              33, title->text(), title->contentsRect().size()));
   title->setStyleSheet(QStringLiteral("color: red"));
-  Place(new QLabel(QStringLiteral("Bei Klick auf \"+\" wird Wert in aktueller Zeile addiert"), this), "Label2", -1,
+  Place(new QLabel(QStringLiteral("Bei Klick auf \"+\" wird Wert in aktueller Zeile addiert"), this), "calculatorHint", -1,
         32, 342, 20);
-  plus_ = Place(new QPushButton(QStringLiteral("+"), this), "Button1", 0, 8, 43, 25);
-  minus_ = Place(new QPushButton(QStringLiteral("-"), this), "B_minus", 216, 8, 43, 25);
-  Place(new QLabel(QStringLiteral("Wert"), this), "Label3", 0, 64, 32, 20);
-  value_ = Place(new QLineEdit(QStringLiteral("0"), this), "Edit1", 58, 56, 283, 28);
-  Place(new QLabel(QStringLiteral("Summe"), this), "Label4", 0, 96, 50, 20);
-  sum_ = Place(new QLineEdit(QStringLiteral("0"), this), "Edit2", 58, 88, 283, 28);
-  ok_ = Place(new QPushButton(QStringLiteral("Ok"), this), "Button3", 0, 120, 75, 25);
-  insertSum_ = Place(new QPushButton(QStringLiteral("Summe einügen"), this), "Button4", 80, 120, 128, 25);
-  reset_ = Place(new QPushButton(QStringLiteral("Zurücksetzen"), this), "Button2", 218, 120, 123, 25);
+  plus_ = Place(new QPushButton(QStringLiteral("+"), this), "add", 0, 8, 43, 25);
+  minus_ = Place(new QPushButton(QStringLiteral("-"), this), "subtract", 216, 8, 43, 25);
+  Place(new QLabel(QStringLiteral("Wert"), this), "valueLabel", 0, 64, 32, 20);
+  value_ = Place(new QLineEdit(QStringLiteral("0"), this), "value", 58, 56, 283, 28);
+  Place(new QLabel(QStringLiteral("Summe"), this), "sumLabel", 0, 96, 50, 20);
+  sum_ = Place(new QLineEdit(QStringLiteral("0"), this), "sum", 58, 88, 283, 28);
+  ok_ = Place(new QPushButton(QStringLiteral("Ok"), this), "closeCalculator", 0, 120, 75, 25);
+  insertSum_ = Place(new QPushButton(QStringLiteral("Summe einügen"), this), "insertSum", 80, 120, 128, 25);
+  reset_ = Place(new QPushButton(QStringLiteral("Zurücksetzen"), this), "resetSum", 218, 120, 123, 25);
 
   plus_->setToolTip(QStringLiteral("Wert ab dem Kursor zur Summe addieren und eine Zeile tiefer gehen (Eingabetaste)"));
   minus_->setToolTip(QStringLiteral("Wert ab dem Kursor von der Summe abziehen und eine Zeile tiefer gehen"));
@@ -62,7 +66,56 @@ CalculatorPanel::CalculatorPanel(QWidget* parent) : QFrame(parent) {
   setTabOrder(reset_, ok_);
   setTabOrder(ok_, insertSum_);
   setTabOrder(insertSum_, minus_);
+
+  connect(plus_, &QPushButton::clicked, this, [this] { AddCaretAmount(false); });
+  connect(minus_, &QPushButton::clicked, this, [this] { AddCaretAmount(true); });
+  connect(reset_, &QPushButton::clicked, this, &CalculatorPanel::ResetSum);
+  connect(ok_, &QPushButton::clicked, this, &CalculatorPanel::Close);
+  connect(insertSum_, &QPushButton::clicked, this, &CalculatorPanel::InsertSumAtCaret);
   hide();
+}
+
+void CalculatorPanel::Open() {
+  show();
+  raise();
+  editor_.setFocus();
+}
+
+void CalculatorPanel::Close() {
+  hide();
+  // The keyboard goes back to the text, not to whatever follows the panel.
+  editor_.setFocus();
+}
+
+void CalculatorPanel::AddCaretAmount(bool subtract) {
+  const int line = editor_.CaretLine();
+  const int column = editor_.CaretColumn();
+  const std::string text = editor_.Line(line - 1);
+  const AddPressResult result =
+      PressAdd({text, ByteOffsetForDisplayColumn(text, column, editor_.tabWidth()), subtract,
+                sum_->text().toUtf8().toStdString(), decimalSeparator_});
+  value_->setText(QString::fromStdString(result.valueText));
+  sum_->setText(QString::fromStdString(result.sumText));
+  if (AppendsLineOnMove(line, editor_.LineCount())) AppendEmptyLine(editor_);
+  editor_.SetCaret(line + 1, column);
+  editor_.setFocus();
+}
+
+void CalculatorPanel::ResetSum() {
+  value_->setText(QStringLiteral("0"));
+  sum_->setText(QStringLiteral("0"));
+}
+
+void CalculatorPanel::InsertSumAtCaret() { editor_.ReplaceSelectionBytes(sum_->text().toUtf8().toStdString()); }
+
+void CalculatorPanel::PressFocusedButton() {
+  QWidget* focus = window()->focusWidget();
+  auto* button = qobject_cast<QPushButton*>(focus);
+  if (!button || !isAncestorOf(button)) button = plus_;
+  button->click();
+  // From the keyboard the next Return goes on in the panel (walking down a
+  // column with "+"), so the focus stays where it was.
+  if (isVisible() && focus) focus->setFocus();
 }
 
 void CalculatorPanel::keyPressEvent(QKeyEvent* event) {
@@ -74,10 +127,10 @@ void CalculatorPanel::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      emit returnPressed();
+      PressFocusedButton();
       break;
     case Qt::Key_Escape:
-      emit escapePressed();
+      Close();
       break;
     default:
       QFrame::keyPressEvent(event);

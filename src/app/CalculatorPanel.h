@@ -2,15 +2,18 @@
 #pragma once
 #include <QFrame>
 
+#include <string>
+
 class QKeyEvent;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace kladdo {
 
-// The adding calculator's panel, `Panel2`: it floats over the editor's top
-// right corner. Only the controls; the window binds them to its handlers.
+class TextEditor;
+
+// The adding calculator: a panel over the editor's top right corner that
+// adds the amount at the caret to a sum, line by line.
 class CalculatorPanel : public QFrame {
   Q_OBJECT
  public:
@@ -19,7 +22,8 @@ class CalculatorPanel : public QFrame {
   static constexpr int kTop = 24;
   static constexpr int kRightGap = 18;
 
-  explicit CalculatorPanel(QWidget* parent);
+  // `decimalSeparator` is the locale's, for sums written back.
+  CalculatorPanel(QWidget* parent, TextEditor& editor, std::string decimalSeparator);
 
   QPushButton* plus() const { return plus_; }
   QPushButton* minus() const { return minus_; }
@@ -29,15 +33,27 @@ class CalculatorPanel : public QFrame {
   QLineEdit* value() const { return value_; }
   QLineEdit* sum() const { return sum_; }
 
- signals:
-  // Return or Enter, and Escape, pressed anywhere in the panel.
-  void returnPressed();
-  void escapePressed();
+  // "Addieren": the panel shows, the keyboard stays in the text.
+  void Open();
+  // "Ok" and Escape: the keyboard goes back to the text.
+  void Close();
+  // "+" and "-": the amount from the caret on goes into the sum, and the
+  // caret one line down (a line is added at the end).
+  void AddCaretAmount(bool subtract);
+  // "Zurücksetzen": value and sum back to 0.
+  void ResetSum();
+  // "Summe einügen": the sum at the caret.
+  void InsertSumAtCaret();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // Return in the panel: the focused button, else "+"; the focus stays.
+  void PressFocusedButton();
+
+  TextEditor& editor_;
+  std::string decimalSeparator_;
   QPushButton* plus_;
   QPushButton* minus_;
   QPushButton* reset_;

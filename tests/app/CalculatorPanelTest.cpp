@@ -26,7 +26,7 @@ class CalculatorPanelTest : public AppFixture {
 
 TEST_F(CalculatorPanelTest, TheTitleFitsItsBoxInTheFontActuallyUsed) {
   Start();
-  auto* title = window_->findChild<QLabel*>(QStringLiteral("Label1"));
+  auto* title = window_->findChild<QLabel*>(QStringLiteral("calculatorTitle"));
   ASSERT_NE(title, nullptr);
   EXPECT_EQ(title->geometry(), QRect(72, 0, 119, 40));
   EXPECT_EQ(title->text(), QStringLiteral("Addition"));
@@ -40,7 +40,7 @@ TEST_F(CalculatorPanelTest, TheTitleFitsItsBoxInTheFontActuallyUsed) {
 
 TEST_F(CalculatorPanelTest, TheWorkedExampleOnTheSampleSheet) {
   MainWindow& w = Start();
-  Trigger("MenuItem4");
+  Trigger("sampleAmounts");
   EXPECT_TRUE(Panel().isVisible());
   const auto shown = TakeMessages();
   ASSERT_EQ(shown.size(), 2u);
@@ -59,7 +59,7 @@ TEST_F(CalculatorPanelTest, TheWorkedExampleOnTheSampleSheet) {
 
 TEST_F(CalculatorPanelTest, ValueFieldOnTheLinesOfTheExample) {
   MainWindow& w = Start();
-  Trigger("MenuItem4");
+  Trigger("sampleAmounts");
   w.editor()->SetCaret(15, 27);
   Plus();
   EXPECT_EQ(Value(), " 111,4  ");
@@ -73,7 +73,7 @@ TEST_F(CalculatorPanelTest, ValueFieldOnTheLinesOfTheExample) {
 TEST_F(CalculatorPanelTest, MinusResetOkAndInsertingTheSum) {
   MainWindow& w = Start();
   Type("356,06\n-12,50\n");
-  Trigger("MI_addieren");
+  Trigger("openCalculator");
   EXPECT_TRUE(Panel().isVisible());
   w.editor()->SetCaret(1, 1);
   QTest::mouseClick(Panel().minus(), Qt::LeftButton);
@@ -82,7 +82,7 @@ TEST_F(CalculatorPanelTest, MinusResetOkAndInsertingTheSum) {
   QTest::mouseClick(Panel().minus(), Qt::LeftButton);  // two minus signs cancel
   EXPECT_EQ(Value(), " 12,5  ");  // no ",00" in the amount text
   EXPECT_EQ(Sum(), "- 343,56  ");
-  Click("Button2");
+  Click("resetSum");
   EXPECT_EQ(Value(), "0");
   EXPECT_EQ(Sum(), "0");
   w.editor()->SetCaret(1, 1);
@@ -93,19 +93,19 @@ TEST_F(CalculatorPanelTest, MinusResetOkAndInsertingTheSum) {
   w.editor()->SetCaret(3, 1);
   Type("alt");
   w.editor()->setSelection(2, 0, 2, 3);
-  Click("Button4");
+  Click("insertSum");
   EXPECT_EQ(w.editor()->Line(2), " 356,06  ");
   QTest::keyClick(w.editor(), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(w.editor()->Line(2), "alt");
 
-  Click("Button3");
+  Click("closeCalculator");
   EXPECT_FALSE(Panel().isVisible());
 }
 
 TEST_F(CalculatorPanelTest, TheLastLinesAppendOneLine) {
   MainWindow& w = Start();
   Type("5\n7");
-  Trigger("MI_addieren");
+  Trigger("openCalculator");
   w.editor()->SetCaret(1, 1);
   Plus();  // onto the last line: one line is appended first
   EXPECT_EQ(w.editor()->LineCount(), 3);
@@ -118,7 +118,7 @@ TEST_F(CalculatorPanelTest, TheLastLinesAppendOneLine) {
 TEST_F(CalculatorPanelTest, AnAmountAfterATabOrAnUmlautIsReadFromTheCaret) {
   MainWindow& w = Start();
   w.editor()->SetText("\t12,50 und 3\n\xc3\xa4\xc3\xa4 7,25");
-  Trigger("MI_addieren");
+  Trigger("openCalculator");
   w.editor()->SetCaret(1, 9);  // the tab spans columns 1 to 8
   Plus();
   EXPECT_EQ(Value(), " 12,503  ");
@@ -130,12 +130,12 @@ TEST_F(CalculatorPanelTest, AnAmountAfterATabOrAnUmlautIsReadFromTheCaret) {
 TEST_F(CalculatorPanelTest, FieldsSurviveASheetSwitchWhileThePanelHides) {
   MainWindow& w = Start();
   Type("42");
-  Trigger("MI_addieren");
+  Trigger("openCalculator");
   w.editor()->SetCaret(1, 1);
   Plus();
   ClickSheet(2);
   EXPECT_FALSE(Panel().isVisible());
-  Trigger("MI_addieren");
+  Trigger("openCalculator");
   EXPECT_EQ(Sum(), " 42,00  ");
   EXPECT_TRUE(w.editor()->hasFocus() || QTest::qWaitFor([&] { return w.editor()->hasFocus(); }, 2000));
 }
@@ -143,7 +143,7 @@ TEST_F(CalculatorPanelTest, FieldsSurviveASheetSwitchWhileThePanelHides) {
 TEST_F(CalculatorPanelTest, ASumTypedByHandThatCannotBeReadCountsAsZero) {
   MainWindow& w = Start();
   Type("10");
-  Trigger("MI_addieren");
+  Trigger("openCalculator");
   Panel().sum()->setText(QStringLiteral("1.234,56"));
   w.editor()->SetCaret(1, 1);
   Plus();

@@ -113,7 +113,7 @@ TEST_F(FilesAndSettingsTest, StandardPositionIsSevenEighthsOfTheScreen) {
   for (const Row& row : {Row{{1366, 768}, {25, 25, 1195, 672}}, Row{{1920, 1080}, {25, 25, 1680, 945}}}) {
     env_.screenSize = [row] { return row.screen; };
     MainWindow& w = Start();
-    Trigger("MI_78");
+    Trigger("standardPlace");
     EXPECT_EQ(QRect(w.pos(), w.size()), row.expected);
     ASSERT_TRUE(Close());
   }
@@ -123,7 +123,7 @@ TEST_F(FilesAndSettingsTest, SaveAsCancelledDoesNothing) {
   MainWindow& w = Start();
   Type("x");
   dialogs_->saveAnswers.push_back(std::nullopt);
-  Trigger("MI_speichernals");
+  Trigger("saveAs");
   EXPECT_TRUE(dialogs_->messages.empty());
   EXPECT_EQ(w.saveAsPath(), "");
   EXPECT_FALSE(FileExists(SheetPath(1))) << "the sheets are not saved";
@@ -134,19 +134,19 @@ TEST_F(FilesAndSettingsTest, SaveAsWritesTheFileSavesTheSheetsAndRemembersThePat
   Type("eins\nzwei");
   const std::string target = Dir() + "/out.txt";
   dialogs_->saveAnswers.push_back(target);
-  Trigger("MI_speichernals");
+  Trigger("saveAs");
   EXPECT_EQ(ReadFile(target), "eins\r\nzwei\r\n");
   EXPECT_EQ(TakeMessages(), std::vector<std::string>{"Gespeichert auf \"" + target + "\""});
   EXPECT_EQ(SheetFile(1), "eins\r\nzwei\r\n");
   EXPECT_EQ(w.saveAsPath(), target);
   dialogs_->openAnswers.push_back(std::nullopt);
-  Trigger("MI_einlesen");
+  Trigger("openFile");
   EXPECT_EQ(dialogs_->openPresets.back(), target);
   ASSERT_TRUE(Close());
   window_.reset();
   Start();
   dialogs_->saveAnswers.push_back(std::nullopt);
-  Trigger("MI_speichernals");
+  Trigger("saveAs");
   EXPECT_EQ(dialogs_->savePresets.back(), target) << "remembered across a restart";
 }
 
@@ -156,7 +156,7 @@ TEST_F(FilesAndSettingsTest, SavingAllSheetsTurnsTheChangeBarGreen) {
   const auto markers = [&] { return w.editor()->SendScintilla(QsciScintillaBase::SCI_MARKERGET, 0UL); };
   EXPECT_TRUE(QTest::qWaitFor([&] { return (markers() & (1 << editor::kChangedMarker)) != 0; }, 2000));
   dialogs_->saveAnswers.push_back(Dir() + "/x.txt");
-  Trigger("MI_speichernals");
+  Trigger("saveAs");
   EXPECT_NE(markers() & (1 << editor::kSavedMarker), 0);
   EXPECT_EQ(markers() & (1 << editor::kChangedMarker), 0);
 }
@@ -172,21 +172,21 @@ TEST_F(FilesAndSettingsTest, CommandLineFileIsShownBackedUpAndWrittenByEverySave
 
   const std::string target = Dir() + "/kopie.txt";
   dialogs_->saveAnswers.push_back(target);
-  Trigger("MI_speichernals");
+  Trigger("saveAs");
   EXPECT_EQ(TakeMessages(), (std::vector<std::string>{"Gespeichert auf \"" + target + "\"",
                                                       "Auch gespeichert auf \"" + cli + "\""}));
   EXPECT_EQ(ReadFile(cli), "aus der Datei\r\nzweite\r\n");
   EXPECT_EQ(ReadFile(target), "aus der Datei\r\nzweite\r\n");
 
   dialogs_->saveAnswers.push_back(cli);  // to the command-line file itself
-  Trigger("MI_speichernals");
+  Trigger("saveAs");
   EXPECT_EQ(TakeMessages().size(), 2u);
 
   ASSERT_TRUE(Close());
   window_.reset();
   Start({cli});  // sheet a now holds the file's text: the backup stays as it is
   EXPECT_EQ(BackupFile(), "alter Inhalt von a\r\n");
-  Trigger("MenuItem3");
+  Trigger("showBackup");
   EXPECT_EQ(window_->editor()->Text(), "alter Inhalt von a");
 }
 
@@ -197,7 +197,7 @@ TEST_F(FilesAndSettingsTest, AFailingCommandLineWriteIsReported) {
   ASSERT_TRUE(QFile::remove(QString::fromStdString(cli)));
   ASSERT_TRUE(QDir().mkpath(QString::fromStdString(cli)));  // a folder in its place
   dialogs_->saveAnswers.push_back(Dir() + "/a.txt");
-  Trigger("MI_speichernals");
+  Trigger("saveAs");
   const auto shown = TakeMessages();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[1], "Konnte die Datei nicht auf \"" + cli + "\" speichern!");
@@ -237,14 +237,14 @@ TEST_F(FilesAndSettingsTest, OpenWarnsOnlyWhenTheEditorHoldsText) {
   const std::string file = Dir() + "/in.txt";
   WriteFile(file, "geladen\r\n");
   dialogs_->openAnswers.push_back(file);
-  Trigger("MI_einlesen");
+  Trigger("openFile");
   EXPECT_TRUE(dialogs_->messages.empty()) << "empty editor: no warning";
   EXPECT_EQ(w.editor()->Text(), "geladen");
   EXPECT_EQ(w.saveAsPath(), file);
   EXPECT_EQ(SheetFile(1), "<missing>") << "open saves nothing itself";
 
   dialogs_->openAnswers.push_back(std::nullopt);
-  Trigger("MI_einlesen");
+  Trigger("openFile");
   EXPECT_EQ(TakeMessages(), std::vector<std::string>{"Datei wird überschrieben, falls kein Abbruch."});
   EXPECT_EQ(w.editor()->Text(), "geladen");
 }
@@ -256,7 +256,7 @@ TEST_F(FilesAndSettingsTest, OpeningAFileReplacesNothingThatCannotBeKeptFirst) {
   const std::string file = Dir() + "/in.txt";
   WriteFile(file, "geladen\r\n");
   dialogs_->openAnswers.push_back(file);
-  Trigger("MI_einlesen");
+  Trigger("openFile");
   const std::vector<std::string> shown = TakeMessages();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_NE(shown[1].find("nicht geladen"), std::string::npos) << shown[1];
@@ -267,7 +267,7 @@ TEST_F(FilesAndSettingsTest, OpenAndSaveAsErrorsStopTheCommand) {
   MainWindow& w = Start();
   Type("bleibt");
   dialogs_->openAnswers.push_back(Dir() + "/weg.txt");
-  Trigger("MI_einlesen");
+  Trigger("openFile");
   auto shown = dialogs_->messages;
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[1].style, Dialogs::Style::Error);
@@ -276,7 +276,7 @@ TEST_F(FilesAndSettingsTest, OpenAndSaveAsErrorsStopTheCommand) {
 
   dialogs_->messages.clear();
   dialogs_->saveAnswers.push_back(Dir());  // a folder
-  Trigger("MI_speichernals");
+  Trigger("saveAs");
   ASSERT_EQ(dialogs_->messages.size(), 1u);
   EXPECT_EQ(dialogs_->messages[0].style, Dialogs::Style::Error);
   EXPECT_EQ(w.saveAsPath(), "");
@@ -289,9 +289,9 @@ TEST_F(FilesAndSettingsTest, BytesOfAnOpenedFileAreSavedBackUnchanged) {
   const std::string file = Dir() + "/bin.txt";
   WriteFile(file, bytes);
   dialogs_->openAnswers.push_back(file);
-  Trigger("MI_einlesen");
+  Trigger("openFile");
   dialogs_->saveAnswers.push_back(Dir() + "/zurueck.txt");
-  Trigger("MI_speichernals");
+  Trigger("saveAs");
   EXPECT_EQ(ReadFile(Dir() + "/zurueck.txt"), bytes);
 }
 

@@ -50,7 +50,7 @@ TEST_F(HistoryWindowTest, EarlierVersionsAreListedAndOneComesBackAsOneUndoableSt
   ClickSheet(1);  // saves: "erste Fassung" becomes a version
   Type("dritte ");
   dialogs_->versionAnswers.push_back(0);
-  Trigger("MI_fassungen");
+  Trigger("earlierVersions");
   ASSERT_EQ(dialogs_->versionLists.size(), 1u);
   const auto& rows = dialogs_->versionLists[0];
   ASSERT_EQ(rows.size(), 1u);
@@ -68,7 +68,7 @@ TEST_F(HistoryWindowTest, EarlierVersionsAreListedAndOneComesBackAsOneUndoableSt
 
 TEST_F(HistoryWindowTest, WithoutVersionsTheUserIsTold) {
   Start();
-  Trigger("MI_fassungen");
+  Trigger("earlierVersions");
   EXPECT_EQ(TakeMessages(), std::vector<std::string>{"Für Datenblatt \"a\" gibt es noch keine früheren Fassungen."});
   EXPECT_TRUE(dialogs_->versionLists.empty());
 }
@@ -79,7 +79,7 @@ TEST_F(HistoryWindowTest, ACancelledListChangesNothing) {
   Type("x");
   ClickSheet(1);
   dialogs_->versionAnswers.push_back(std::nullopt);
-  Trigger("MI_fassungen");
+  Trigger("earlierVersions");
   EXPECT_EQ(window_->editor()->Text(), "xeins");
   EXPECT_EQ(VersionNames().size(), 1);
 }
@@ -148,7 +148,7 @@ TEST_F(HistoryWindowTest, OpeningAFileKeepsTheTextItReplaces) {
   Start();
   Type("getippt ");
   dialogs_->openAnswers.push_back(Dir() + "/andere.txt");
-  Trigger("MI_einlesen");
+  Trigger("openFile");
   EXPECT_EQ(window_->editor()->Text(), "andere");
   ASSERT_EQ(VersionNames().size(), 1);
   EXPECT_EQ(Version(0), "getippt Notiz\r\n");

@@ -40,7 +40,7 @@ TEST_F(KeyboardTest, AltDigitShowsTheSheetAndSavesLikeAClick) {
   EXPECT_EQ(w.editor()->Text(), "Blatt c") << "the digit is not typed";
 
   // Alt+0 is the tenth sheet, "k"; it also works from the calculator's fields.
-  Trigger("MI_addieren");
+  Trigger("openCalculator");
   w.calculatorPanel()->sum()->setFocus();
   Key(w.calculatorPanel()->sum(), Qt::Key_0, Qt::AltModifier);
   EXPECT_EQ(w.currentSheet(), 10);
@@ -60,7 +60,7 @@ TEST_F(KeyboardTest, TheButtonsHintsNameTheirKeys) {
 
 TEST_F(KeyboardTest, EveryMenuEntryHasItsOwnAccessLetter) {
   MainWindow& w = Start();
-  QMenu* font = w.findChild<QAction*>(QStringLiteral("MI_schrift"))->menu();
+  QMenu* font = w.findChild<QAction*>(QStringLiteral("fontMenu"))->menu();
   for (QMenu* menu : {w.editorMenu(), font, w.helpMenu()}) {
     std::set<int> letters;
     for (QAction* a : menu->actions()) {
@@ -133,7 +133,7 @@ TEST_F(KeyboardTest, TheCalculatorWorksByKeyboard) {
   MainWindow& w = Start();
   CalculatorPanel& panel = *w.calculatorPanel();
   Type("356,06\n12,50\n");
-  Trigger("MI_addieren");
+  Trigger("openCalculator");
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.editor()->hasFocus(); }, 2000));
   w.editor()->SetCaret(1, 1);
 
@@ -172,7 +172,7 @@ TEST_F(KeyboardTest, TheCalculatorWorksByKeyboard) {
 TEST_F(KeyboardTest, EscapeInTheEditorClosesTheCalculator) {
   MainWindow& w = Start();
   Type("x");
-  Trigger("MI_addieren");
+  Trigger("openCalculator");
   ASSERT_TRUE(w.calculatorPanel()->isVisible());
   Key(w.editor(), Qt::Key_Escape);
   EXPECT_FALSE(w.calculatorPanel()->isVisible());

@@ -213,7 +213,7 @@ TEST_F(ReadOnlyPlacesAsUserTest, AWritableFileInAClosedFolderIsWrittenInPlaceAnd
   Start();
   Type("neuer Brief");
   dialogs_->saveAnswers.push_back(closed + "/brief.txt");
-  Trigger("MI_speichernals");
+  Trigger("saveAs");
   EXPECT_EQ(ReadFile(closed + "/brief.txt"), "neuer Brief\r\n");
   const auto messages = TakeMessages();
   ASSERT_FALSE(messages.empty());

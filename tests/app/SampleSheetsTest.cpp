@@ -34,7 +34,7 @@ TEST_F(SampleSheetsTest, TheLowestEmptySheetTakesTheSample) {
   MainWindow& w = Start();
   ClickSheet(5);
   Type("neu ");
-  Trigger("MenuItem2");
+  Trigger("sampleBirthdays");
   EXPECT_EQ(w.currentSheet(), 3);
   EXPECT_EQ(w.sheetButton(3)->text(), QStringLiteral("c→"));
   EXPECT_EQ(SheetFile(5), "neu x\r\n") << "the sheet shown before is saved";
@@ -51,7 +51,7 @@ TEST_F(SampleSheetsTest, ABlankSheetCountsAsFree) {
   FillAll();
   PutSheet(6, "  \r\n\t\r\n");
   MainWindow& w = Start();
-  Trigger("MenuItem4");
+  Trigger("sampleAmounts");
   EXPECT_EQ(w.currentSheet(), 6);
   EXPECT_TRUE(dialogs_->questions.empty());
 }
@@ -60,7 +60,7 @@ TEST_F(SampleSheetsTest, AllSheetsFullAsksAndNoChangesNothing) {
   FillAll();
   MainWindow& w = Start();
   dialogs_->questionAnswers.push_back(false);
-  Trigger("MenuItem2");
+  Trigger("sampleBirthdays");
   EXPECT_EQ(dialogs_->questions, std::vector<std::string>{kOverwriteQuestion});
   EXPECT_EQ(w.editor()->Text(), "Blatt 1\nmehr");
   EXPECT_FALSE(FileExists(DataDir() + "/99.txt"));
@@ -72,11 +72,11 @@ TEST_F(SampleSheetsTest, YesKeepsABackupAndTwoOverwritesKeepTheSecond) {
   FillAll();
   MainWindow& w = Start();
   dialogs_->questionAnswers = {true, true};
-  Trigger("MenuItem2");
+  Trigger("sampleBirthdays");
   EXPECT_EQ(BackupFile(), "Blatt 1\r\nmehr\r\n");
   EXPECT_EQ(w.currentSheet(), 1);
   EXPECT_EQ(SheetFile(1), JoinLines(SplitLines(SampleBirthdaySheet())));
-  Trigger("MenuItem4");
+  Trigger("sampleAmounts");
   EXPECT_EQ(BackupFile(), JoinLines(SplitLines(SampleBirthdaySheet())));
   EXPECT_EQ(dialogs_->questions.size(), 2u);
 }
@@ -85,7 +85,7 @@ TEST_F(SampleSheetsTest, ASingleLineIsReplacedWithoutAQuestion) {
   FillAll();
   PutSheet(1, "nur eine Zeile\r\n");
   Start();
-  Trigger("MenuItem2");
+  Trigger("sampleBirthdays");
   EXPECT_TRUE(dialogs_->questions.empty());
   EXPECT_EQ(BackupFile(), "nur eine Zeile\r\n");
 }
@@ -95,7 +95,7 @@ TEST_F(SampleSheetsTest, TextTypedSinceTheLastSaveIsNotTakenForAFreeSheet) {
   MainWindow& w = Start();  // sheet a is empty on disk ...
   Type("getippt\nnoch nicht gespeichert");  // ... but not in the editor
   dialogs_->questionAnswers.push_back(true);
-  Trigger("MenuItem4");
+  Trigger("sampleAmounts");
   EXPECT_EQ(dialogs_->questions.size(), 1u);
   EXPECT_EQ(BackupFile(), "getippt\r\nnoch nicht gespeichert\r\n");
   EXPECT_EQ(w.currentSheet(), 1);
@@ -104,7 +104,7 @@ TEST_F(SampleSheetsTest, TextTypedSinceTheLastSaveIsNotTakenForAFreeSheet) {
 TEST_F(SampleSheetsTest, RestoringBeforeAnyBackupSaysSo) {
   PutSheet(1, "bleibt\r\n");
   MainWindow& w = Start();
-  Trigger("MenuItem3");
+  Trigger("showBackup");
   EXPECT_EQ(TakeMessages(), std::vector<std::string>{"Noch keine Datei gesichert."});
   EXPECT_EQ(w.editor()->Text(), "bleibt");
 }
@@ -113,9 +113,9 @@ TEST_F(SampleSheetsTest, RestoringBringsTheReplacedTextBackAndKeepsTheSample) {
   FillAll();
   MainWindow& w = Start();
   dialogs_->questionAnswers.push_back(true);
-  Trigger("MenuItem2");
+  Trigger("sampleBirthdays");
   TakeMessages();
-  Trigger("MenuItem3");
+  Trigger("showBackup");
   EXPECT_EQ(w.editor()->Text(), "Blatt 1\nmehr");
   EXPECT_EQ(BackupFile(), JoinLines(SplitLines(SampleBirthdaySheet()))) << "exchanged, nothing lost";
   ClickSheet(2);
@@ -127,7 +127,7 @@ TEST_F(SampleSheetsTest, AFailedBackupStopsTheSample) {
   MainWindow& w = Start();
   ASSERT_TRUE(QDir().mkpath(QString::fromStdString(DataDir() + "/99.txt")));
   dialogs_->questionAnswers.push_back(true);
-  Trigger("MenuItem2");
+  Trigger("sampleBirthdays");
   const auto messages = TakeMessages();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].rfind("Konnte Datei nicht sichern.\n\n", 0), 0u) << "the program's own words first";
@@ -139,7 +139,7 @@ TEST_F(SampleSheetsTest, AFailedBackupStopsTheSample) {
 TEST_F(SampleSheetsTest, ReportOfTheSheetInTheEditor) {
   Start();
   Type("Geburtstag 15.01.1995\n16.01. Termin\nTreffen am 20.1.\n14.01.80\n05.01.2000\n26.01.   ");
-  Trigger("MI_termine");
+  Trigger("showReminders");
   ASSERT_EQ(dialogs_->messages.size(), 1u);
   EXPECT_EQ(dialogs_->messages[0].style, Dialogs::Style::Report);
   const std::string& r = dialogs_->messages[0].text;
@@ -155,7 +155,7 @@ TEST_F(SampleSheetsTest, ReportOfTheSheetInTheEditor) {
 TEST_F(SampleSheetsTest, NoDatesShowTheHelpText) {
   Start();
   Type("Einkaufen\nMilch");
-  Trigger("MI_termine");
+  Trigger("showReminders");
   ASSERT_EQ(dialogs_->messages.size(), 1u);
   EXPECT_EQ(dialogs_->messages[0].text, kNoRemindersHelp);
 }

@@ -133,13 +133,13 @@ TEST_F(StartupTest, LayoutFocusAndPanelAnchor) {
   w.resize(1000, 600);
   EXPECT_EQ(w.calculatorPanel()->x() + w.calculatorPanel()->width(), 1000 - 18);
   EXPECT_EQ(w.editor()->geometry(), QRect(0, 20, 1000, 580));
-  EXPECT_EQ(w.findChild<QWidget*>(QStringLiteral("Panel1"))->geometry(), QRect(0, 0, 1000, 20));
+  EXPECT_EQ(w.findChild<QWidget*>(QStringLiteral("buttonRow"))->geometry(), QRect(0, 0, 1000, 20));
   EXPECT_FALSE(w.editor()->GutterVisible());
 
   auto text = [&](const char* name) { return w.findChild<QWidget*>(QString::fromLatin1(name)); };
-  EXPECT_EQ(qobject_cast<QPushButton*>(text("Button4"))->text(), QStringLiteral("Summe einügen"));
-  EXPECT_EQ(qobject_cast<QLineEdit*>(text("Edit1"))->text(), QStringLiteral("0"));
-  EXPECT_EQ(qobject_cast<QLabel*>(text("Label2"))->text(),
+  EXPECT_EQ(qobject_cast<QPushButton*>(text("insertSum"))->text(), QStringLiteral("Summe einügen"));
+  EXPECT_EQ(qobject_cast<QLineEdit*>(text("value"))->text(), QStringLiteral("0"));
+  EXPECT_EQ(qobject_cast<QLabel*>(text("calculatorHint"))->text(),
             QStringLiteral("Bei Klick auf \"+\" wird Wert in aktueller Zeile addiert"));
 }
 
@@ -156,32 +156,32 @@ TEST_F(StartupTest, MenusHoldEveryItemInOrder) {
     return items;
   };
   EXPECT_EQ(describe(w.editorMenu()),
-            (std::vector<std::string>{"MI_einlesen=Datei öffnen", "MI_speichernals=Speichern als ...@Ctrl+S",
-                                      "MI_78=Standartposition und -größe", "MI_schrift=Schrift",
-                                      "MI_leerstelle_einfuegen1=Leerstelle am Anfang jeder Zeile einfügen",
-                                      "MI_leerstelle_entfernen=Leerstelle am Anfang jeder Zeile entfernen",
-                                      "MI_suchen=Suchen@Ctrl+F", "MI_umbruch=Überlange Zeilen umbrechen",
-                                      "MI_zeilennr=Zeilennummern (nicht) anzeigen", "MI_termine=Zeige Termine",
-                                      "MI_addieren=Addieren", "MI_fassungen=Frühere Fassungen …"}));
+            (std::vector<std::string>{"openFile=Datei öffnen", "saveAs=Speichern als ...@Ctrl+S",
+                                      "standardPlace=Standartposition und -größe", "fontMenu=Schrift",
+                                      "insertLeadingSpace=Leerstelle am Anfang jeder Zeile einfügen",
+                                      "removeLeadingSpace=Leerstelle am Anfang jeder Zeile entfernen",
+                                      "search=Suchen@Ctrl+F", "wrapLongLines=Überlange Zeilen umbrechen",
+                                      "lineNumbers=Zeilennummern (nicht) anzeigen", "showReminders=Zeige Termine",
+                                      "openCalculator=Addieren", "earlierVersions=Frühere Fassungen …"}));
   QMenu* font = w.editorMenu()->actions()[3]->menu();
   ASSERT_NE(font, nullptr);
-  EXPECT_EQ(describe(font), (std::vector<std::string>{"MI_groesser=größer", "MI_schrift_kleiner=kleiner"}));
+  EXPECT_EQ(describe(font), (std::vector<std::string>{"fontLarger=größer", "fontSmaller=kleiner"}));
   std::vector<std::string> help = describe(w.helpMenu());
   ASSERT_EQ(help.size(), 7u);
-  EXPECT_EQ(help[0], "MenuItem1=Über ...");
-  EXPECT_EQ(help[1].substr(0, 10), "MenuItem6=");
-  EXPECT_EQ(help[2].substr(0, 10), "MenuItem5=");
-  EXPECT_EQ(help[3], "MenuItem2=Beispiel Geburtstagskalender");
-  EXPECT_EQ(help[4], "MenuItem4=Beispiel aufaddieren");
+  EXPECT_EQ(help[0], "about=Über ...");
+  EXPECT_EQ(help[1].substr(0, 9), "homePage=");
+  EXPECT_EQ(help[2].substr(0, 7), "manual=");
+  EXPECT_EQ(help[3], "sampleBirthdays=Beispiel Geburtstagskalender");
+  EXPECT_EQ(help[4], "sampleAmounts=Beispiel aufaddieren");
   EXPECT_TRUE(w.helpMenu()->actions()[5]->isSeparator());
-  EXPECT_EQ(help[6], "MenuItem3=Versehentlich überschriebene Datei wieder zeigen");
+  EXPECT_EQ(help[6], "showBackup=Versehentlich überschriebene Datei wieder zeigen");
 }
 
 TEST_F(StartupTest, ShortcutsReachTheirItemsWhileTheEditorHasTheFocus) {
   MainWindow& w = Start();
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.editor()->hasFocus(); }, 2000));
-  QAction* save = w.findChild<QAction*>(QStringLiteral("MI_speichernals"));
-  QAction* search = w.findChild<QAction*>(QStringLiteral("MI_suchen"));
+  QAction* save = w.findChild<QAction*>(QStringLiteral("saveAs"));
+  QAction* search = w.findChild<QAction*>(QStringLiteral("search"));
   int saves = 0, searches = 0;
   QObject::connect(save, &QAction::triggered, [&] { ++saves; });
   QObject::connect(search, &QAction::triggered, [&] { ++searches; });

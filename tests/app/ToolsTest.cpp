@@ -50,13 +50,13 @@ TEST_F(ToolsTest, SearchMarksEveryHitIgnoringCaseAndCancelRemovesThem) {
   MainWindow& w = Start();
   w.editor()->SetText("Äpfel und äpfel, ÄPFELKUCHEN; a.b a*b");
   dialogs_->inputAnswers.push_back(std::string("äpfel"));
-  Trigger("MI_suchen");
+  Trigger("search");
   EXPECT_EQ(MarkStarts(*w.editor()), (std::vector<long>{0, 11, 19}));
   dialogs_->inputAnswers.push_back(std::string("."));
-  Trigger("MI_suchen");
+  Trigger("search");
   EXPECT_EQ(MarkStarts(*w.editor()), (std::vector<long>{34})) << "a dot means a dot";
   dialogs_->inputAnswers.push_back(std::nullopt);
-  Trigger("MI_suchen");
+  Trigger("search");
   EXPECT_TRUE(MarkStarts(*w.editor()).empty());
 }
 
@@ -64,7 +64,7 @@ TEST_F(ToolsTest, WrappingGoesThroughTheScratchFileAndCanBeUndone) {
   MainWindow& w = Start();
   const std::string longLine = std::string(50, 'a') + " " + std::string(50, 'b');
   w.editor()->SetText("kurz\n" + longLine);
-  Trigger("MI_umbruch");
+  Trigger("wrapLongLines");
   EXPECT_EQ(w.editor()->GetLines(), (Lines{"kurz", std::string(50, 'a'), std::string(50, 'b')}));
   EXPECT_EQ(ReadFile(DataDir() + "/zz.txt"), "kurz\r\n" + std::string(50, 'a') + "\r\n" + std::string(50, 'b') + "\r\n");
   QTest::keyClick(w.editor(), Qt::Key_Z, Qt::ControlModifier);
@@ -76,7 +76,7 @@ TEST_F(ToolsTest, AScratchFileThatCannotBeWrittenLeavesTheEditor) {
   const std::string text = std::string(100, 'x');
   w.editor()->SetText(text);
   ASSERT_TRUE(QDir().mkpath(QString::fromStdString(DataDir() + "/zz.txt")));
-  Trigger("MI_umbruch");
+  Trigger("wrapLongLines");
   ASSERT_EQ(dialogs_->messages.size(), 1u);
   EXPECT_EQ(dialogs_->messages[0].style, Dialogs::Style::Error);
   EXPECT_NE(dialogs_->messages[0].text.find("zz.txt"), std::string::npos);
@@ -86,50 +86,50 @@ TEST_F(ToolsTest, AScratchFileThatCannotBeWrittenLeavesTheEditor) {
 TEST_F(ToolsTest, LeadingSpacesInsertedAndRemoved) {
   MainWindow& w = Start();
   w.editor()->SetText("a\n\n\tb\n  c");
-  Trigger("MI_leerstelle_einfuegen1");
+  Trigger("insertLeadingSpace");
   EXPECT_EQ(w.editor()->Text(), " a\n \n \tb\n   c");
-  Trigger("MI_leerstelle_entfernen");
+  Trigger("removeLeadingSpace");
   EXPECT_EQ(w.editor()->Text(), "a\n\n\tb\n  c");
-  Trigger("MI_leerstelle_entfernen");
+  Trigger("removeLeadingSpace");
   EXPECT_EQ(w.editor()->Text(), "a\n\n\tb\n c");
 }
 
 TEST_F(ToolsTest, SearchRemembersTheConfirmedTextAcrossARestart) {
   Start();
   dialogs_->inputAnswers.push_back(std::string("Äpfel"));
-  Trigger("MI_suchen");
+  Trigger("search");
   EXPECT_EQ(dialogs_->inputPresets, std::vector<std::string>{""});
   dialogs_->inputAnswers.push_back(std::nullopt);  // cancel keeps the stored text
-  Trigger("MI_suchen");
+  Trigger("search");
   ASSERT_TRUE(Close());
   window_.reset();
   Start();
   dialogs_->inputAnswers.push_back(std::string(""));
-  Trigger("MI_suchen");
+  Trigger("search");
   EXPECT_EQ(dialogs_->inputPresets.back(), "Äpfel");
   dialogs_->inputAnswers.push_back(std::nullopt);
-  Trigger("MI_suchen");
+  Trigger("search");
   EXPECT_EQ(dialogs_->inputPresets.back(), "") << "a confirmed empty text is stored";
 }
 
 TEST_F(ToolsTest, FontSizeCommandsAndTheirLowerLimit) {
   MainWindow& w = Start();
   const int start = w.editor()->FontSize();
-  Trigger("MI_groesser");
-  Trigger("MI_groesser");
-  Trigger("MI_schrift_kleiner");
+  Trigger("fontLarger");
+  Trigger("fontLarger");
+  Trigger("fontSmaller");
   EXPECT_EQ(w.editor()->FontSize(), start + 1);
   w.editor()->SetFontSize(1);
-  Trigger("MI_schrift_kleiner");
+  Trigger("fontSmaller");
   EXPECT_EQ(w.editor()->FontSize(), 1);
 }
 
 TEST_F(ToolsTest, LineNumbersToggle) {
   MainWindow& w = Start();
   EXPECT_FALSE(w.editor()->GutterVisible());
-  Trigger("MI_zeilennr");
+  Trigger("lineNumbers");
   EXPECT_TRUE(w.editor()->GutterVisible());
-  Trigger("MI_zeilennr");
+  Trigger("lineNumbers");
   EXPECT_FALSE(w.editor()->GutterVisible());
 }
 
@@ -148,7 +148,7 @@ TEST_F(ToolsTest, HelpMenuOpensAtTheHelpButton) {
 
 TEST_F(ToolsTest, AboutText) {
   Start();
-  Trigger("MenuItem1");
+  Trigger("about");
   ASSERT_EQ(dialogs_->messages.size(), 1u);
   const std::string& t = dialogs_->messages[0].text;
   EXPECT_EQ(t, AboutText());
@@ -189,7 +189,7 @@ TEST_F(ToolsTest, TheAboutBoxShowsEachLineWholeInABoxWideEnough) {
 
 TEST_F(ToolsTest, WebPagesTellFirstAndMinimiseOnlyWhenTheBrowserOpened) {
   MainWindow& w = Start();
-  Trigger("MenuItem5");
+  Trigger("manual");
   ASSERT_EQ(dialogs_->urls.size(), 1u);
   EXPECT_EQ(dialogs_->urls[0], "file://" + ManualPath());
   EXPECT_EQ(TakeMessages(), std::vector<std::string>{kBrowserNotice});
@@ -197,7 +197,7 @@ TEST_F(ToolsTest, WebPagesTellFirstAndMinimiseOnlyWhenTheBrowserOpened) {
 
   w.showNormal();
   dialogs_->openUrlResult = false;
-  Trigger("MenuItem6");
+  Trigger("homePage");
   EXPECT_EQ(dialogs_->urls.back(), w.HomePageUrl());
   EXPECT_EQ(TakeMessages(),
             (std::vector<std::string>{kBrowserNotice, std::string(kBrowserFailed) + w.ProgramPageUrl()}));
@@ -209,7 +209,7 @@ TEST_F(ToolsTest, WebPagesTellFirstAndMinimiseOnlyWhenTheBrowserOpened) {
 TEST_F(ToolsTest, TheManualIsWrittenFromTheProgramIntoTheCacheFolder) {
   ASSERT_FALSE(FileExists(Dir() + "/bin/handbuch.html"));
   MainWindow& w = Start();
-  Trigger("MenuItem5");
+  Trigger("manual");
   ASSERT_EQ(dialogs_->urls.size(), 1u);
   const std::string page = ReadFile(ManualPath());
   EXPECT_EQ(page, ManualPageText());
@@ -233,7 +233,7 @@ TEST_F(ToolsTest, TheManualIsWrittenFromTheProgramIntoTheCacheFolder) {
   EXPECT_EQ(page.find("<!--ADRESSEN-->"), std::string::npos);
   // A changed or damaged copy in the cache is written anew.
   WriteFile(ManualPath(), "kaputt");
-  Trigger("MenuItem6");
+  Trigger("homePage");
   EXPECT_EQ(ReadFile(ManualPath()), ManualPageText());
 }
 
@@ -241,7 +241,7 @@ TEST_F(ToolsTest, AManualThatCannotBeWrittenIsReportedAndNothingIsOpened) {
   // A file where the cache folder should be.
   WriteFile(Dir() + "/cache/kladdo", "im Weg");
   MainWindow& w = Start();
-  Trigger("MenuItem5");
+  Trigger("manual");
   EXPECT_TRUE(dialogs_->urls.empty());
   const std::vector<std::string> shown = TakeMessages();
   ASSERT_EQ(shown.size(), 3u);

@@ -96,7 +96,7 @@ TEST_F(GermanTextsTest, QuestionBoxAnswersJaOrNein) {
 
 TEST_F(GermanTextsTest, SearchBoxHasItsOwnTitleAndGermanButtons) {
   Start();
-  const Seen seen = ReadModal([&] { Trigger("MI_suchen"); });
+  const Seen seen = ReadModal([&] { Trigger("search"); });
   EXPECT_EQ(seen.title, QStringLiteral("Suchtext")) << "nothing appended to the title";
   ExpectGerman(seen, {"Geben Sie den Suchtext ein", "OK", "Abbrechen"});
 }
@@ -106,10 +106,10 @@ TEST_F(GermanTextsTest, OpenAndSaveDialogsAreGerman) {
   const QStringList common = {
       "Suchen in:", "Dateiname:", "Dateien des Typs:", "Alle Dateien (*)", "Abbrechen", "Zurück",
       "Name",       "Größe",      "Änderungsdatum"};
-  const Seen open = ReadModal([&] { Trigger("MI_einlesen"); });
+  const Seen open = ReadModal([&] { Trigger("openFile"); });
   EXPECT_EQ(open.title, QStringLiteral("Öffnen"));
   ExpectGerman(open, common + QStringList{"Öffnen"});
-  const Seen save = ReadModal([&] { Trigger("MI_speichernals"); });
+  const Seen save = ReadModal([&] { Trigger("saveAs"); });
   EXPECT_EQ(save.title, QStringLiteral("Speichern unter"));
   ExpectGerman(save, common + QStringList{"Speichern"});
 }
@@ -117,7 +117,7 @@ TEST_F(GermanTextsTest, OpenAndSaveDialogsAreGerman) {
 TEST_F(GermanTextsTest, AFileThatIsNotThereIsToldInGerman) {
   Start();
   QString told;
-  EXPECT_TRUE(WhileModal([&] { Trigger("MI_einlesen"); },
+  EXPECT_TRUE(WhileModal([&] { Trigger("openFile"); },
                          [&](QDialog& fileDialog) {
                            auto* name = fileDialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
                            ASSERT_NE(name, nullptr);
@@ -138,9 +138,9 @@ TEST_F(GermanTextsTest, AFileThatIsNotThereIsToldInGerman) {
 TEST_F(GermanTextsTest, MenuShortCutsReadStrg) {
   MainWindow& w = Start();
   // The menu shows each short cut in its native text.
-  EXPECT_EQ(w.findChild<QAction*>(QStringLiteral("MI_speichernals"))->shortcut().toString(QKeySequence::NativeText),
+  EXPECT_EQ(w.findChild<QAction*>(QStringLiteral("saveAs"))->shortcut().toString(QKeySequence::NativeText),
             QStringLiteral("Strg+S"));
-  EXPECT_EQ(w.findChild<QAction*>(QStringLiteral("MI_suchen"))->shortcut().toString(QKeySequence::NativeText),
+  EXPECT_EQ(w.findChild<QAction*>(QStringLiteral("search"))->shortcut().toString(QKeySequence::NativeText),
             QStringLiteral("Strg+F"));
 }
 
@@ -149,7 +149,7 @@ TEST_F(GermanTextsTest, CaptionAndReminderWeekdaysAreGerman) {
   PutSheet(1, "15.12. Oma\r\n");
   MainWindow& w = Start();
   EXPECT_EQ(w.windowTitle(), QStringLiteral("Samstag 14.12.2024         09:05:07"));
-  Trigger("MI_termine");
+  Trigger("showReminders");
   ASSERT_EQ(dialogs_->messages.size(), 1u);
   EXPECT_NE(dialogs_->messages[0].text.find("So."), std::string::npos) << dialogs_->messages[0].text;
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/EditorEdits.h"
+#include "commands/EditorEdits.h"
 
 namespace kladdo {
 

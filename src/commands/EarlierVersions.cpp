@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "commands/EarlierVersions.h"
+
+#include "commands/EditorEdits.h"
+#include "platform/TextEditor.h"
+#include "session/SheetSession.h"
+
+namespace kladdo {
+
+namespace {
+// A preview shows the start of a version; a huge one is not read whole.
+constexpr std::size_t kPreviewBytes = 1024 * 1024;
+}  // namespace
+
+EarlierVersions::EarlierVersions(Dialogs& dialogs, SheetSession& session, TextEditor& editor)
+    : dialogs_(dialogs), session_(session), editor_(editor) {}
+
+void EarlierVersions::Choose() {
+  const int sheet = session_.current();
+  const std::vector<HistoryVersion> versions = session_.history().List(sheet);
+  const std::string letter = QuotedLetter(sheet);
+  if (versions.empty()) {
+    dialogs_.Message("Für Datenblatt " + letter + " gibt es noch keine früheren Fassungen.");
+    return;
+  }
+  std::vector<Dialogs::VersionRow> rows;
+  for (const HistoryVersion& v : versions)
+    rows.push_back({v.time.toString(QStringLiteral("dd.MM.yyyy  hh:mm:ss")).toStdString(), VersionFirstLine(v.path),
+                    SizeText(v.size)});
+  const auto chosen = dialogs_.ChooseVersion("Frühere Fassungen von Datenblatt " + letter, rows, [&](std::size_t i) {
+    std::string bytes, error;
+    if (!ReadFileBytes(versions[i].path, bytes, error)) return error;
+    if (bytes.size() > kPreviewBytes) bytes.resize(kPreviewBytes);
+    return FileTextToEditorText(bytes);
+  });
+  if (!chosen || *chosen >= versions.size()) return;
+  std::string bytes, error;
+  if (!ReadFileBytes(versions[*chosen].path, bytes, error)) {
+    dialogs_.Message(error, Dialogs::Style::Error);
+    return;
+  }
+  // The text shown now becomes a version itself, so this can be undone
+  // even after the editor's undo is gone.
+  const Lines shown = editor_.GetLines();
+  if (!IsBlank(shown) && !session_.KeepVersion(sheet, shown)) {
+    dialogs_.Message("Der jetzige Text konnte nicht als frühere Fassung gesichert werden; die gewählte Fassung "
+                     "wurde deshalb nicht zurückgeholt.",
+                     Dialogs::Style::Error);
+    return;
+  }
+  ReplaceAllLines(editor_, SplitLines(bytes));
+}
+
+}  // namespace kladdo

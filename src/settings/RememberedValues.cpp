@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "settings/RememberedValues.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "settings/WindowPlace.h"
+#include "sheets/Computer.h"
+
+namespace kladdo {
+
+namespace {
+
+std::string OwnSettingsPath(const std::string& stateFolder) {
+  // Only the user may look into the folder: it also holds copies of sheets.
+  std::error_code error;
+  std::filesystem::create_directories(stateFolder, error);
+  ::chmod(stateFolder.c_str(), 0700);
+  return stateFolder + "/fenster-" + ThisComputer() + ".ini";
+}
+
+}  // namespace
+
+RememberedValues::RememberedValues(std::function<std::string()> sharedPath, std::function<std::string()> stateFolder)
+    : shared_(std::move(sharedPath)),
+      own_([stateFolder = std::move(stateFolder)] { return OwnSettingsPath(stateFolder()); }) {}
+
+Remembered RememberedValues::Read(const QRect& now, QSize frame, const std::vector<QRect>& areas) const {
+  Remembered values;
+  // A negative value means "not stored". The place is this computer's own
+  // (a synced folder may come from a computer with a larger screen) and is
+  // moved and cut until the window with its frame is wholly on a screen.
+  const StoredPlace stored = ReadStoredPlace(shared_, own_, ThisComputer());
+  if (stored.top >= 0 || stored.left >= 0 || stored.height >= 0 || stored.width >= 0) {
+    const QRect place(stored.left >= 0 ? stored.left : now.x(), stored.top >= 0 ? stored.top : now.y(),
+                      stored.width >= 0 ? stored.width : now.width(), stored.height >= 0 ? stored.height : now.height());
+    values.place = PlaceOnScreen(place, frame, areas);
+  }
+  // The stored editor width is not applied: the editor fills the window's
+  // client area, and a wider one would hang over its edge until the next resize.
+  values.fontSize = shared_.ReadIntSetting(kKeyFontSize);
+  values.saveAsPath = shared_.ReadSetting(kKeySaveAs);
+  return values;
+}
+
+void RememberedValues::Write(const QRect& window, int editorWidth, int fontSize, const std::string& saveAsPath) {
+  shared_.WriteIntSetting(kKeyFontSize, fontSize);
+  WriteStoredPlace(shared_, own_, StoredPlace{window.y(), window.x(), window.height(), window.width(), editorWidth});
+  shared_.WriteSetting(kKeySaveAs, saveAsPath);
+  NamePlaceComputer(shared_, ThisComputer());
+}
+
+}  // namespace kladdo

@@ -40,7 +40,10 @@ MainWindow::MainWindow(Environment env, QWidget* parent)
   BuildParts();
   BuildMenus();
   BuildKeys();
-  CentreOnScreen();
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+  }
   setWindowTitle(QString::fromStdString(StartCaption(env_.now(), env_.locale)));
   start_->LoadSheets();
 }
@@ -58,37 +61,18 @@ void MainWindow::BuildLayout() {
     QTimer::singleShot(0, this, &MainWindow::StartAfterFirstPaint);
   });
 
-  buttonRow_ = new QWidget(this);
-  buttonRow_->setObjectName(QStringLiteral("buttonRow"));
-  for (int n = 1; n <= SheetStore::kSheetCount; ++n) {
-    auto* b = new QPushButton(QString::fromStdString(SheetStore::Caption(n, 1)), buttonRow_);
-    b->setObjectName(QStringLiteral("sheet%1").arg(n));
-    b->setGeometry((n - 1) * 32, 0, n == 1 ? 32 : 30, kButtonRowHeight);
-    b->setToolTip(QString::fromStdString(SheetStore::DesignedHint(n)));
-    b->setFocusPolicy(Qt::TabFocus);
-    sheetButtons_[static_cast<std::size_t>(n - 1)] = b;
-  }
-
-  helpButton_ = new QPushButton(QStringLiteral("?"), buttonRow_);
-  helpButton_->setObjectName(QStringLiteral("helpButton"));
-  helpButton_->setGeometry(kHelpButtonLeft, 0, 30, kButtonRowHeight);
-  helpButton_->setToolTip(QStringLiteral("Hilfe und Beispiele"));
-  helpButton_->setFocusPolicy(Qt::TabFocus);
-
+  buttonRow_ = new SheetButtonRow(this);
   calculator_ = new CalculatorPanel(this, *editor_, env_.locale.decimalPoint().toStdString());
 
-  setTabOrder(editor_, sheetButtons_[0]);
-  for (std::size_t i = 1; i < sheetButtons_.size(); ++i) setTabOrder(sheetButtons_[i - 1], sheetButtons_[i]);
-  setTabOrder(sheetButtons_.back(), helpButton_);
-  setTabOrder(helpButton_, calculator_);
+  buttonRow_->ChainFocus(editor_, calculator_);
   editor_->setFocus();
 }
 
 void MainWindow::BuildParts() {
   session_ = std::make_unique<SheetSession>(env_, *dialogs_, *editor_);
   connect(session_.get(), &SheetSession::aboutToSave, calculator_, &QWidget::hide);
-  connect(session_.get(), &SheetSession::currentChanged, this, &MainWindow::MarkCurrentSheet);
-  connect(session_.get(), &SheetSession::hintsChanged, this, &MainWindow::ShowSheetHints);
+  connect(session_.get(), &SheetSession::currentChanged, buttonRow_, &SheetButtonRow::MarkCurrent);
+  connect(session_.get(), &SheetSession::hintsChanged, this, [this] { buttonRow_->ShowHints(sheets()); });
   const SheetSession* session = session_.get();
   remembered_ = std::make_unique<RememberedValues>([session] { return session->store().folder().SettingsFilePath(); },
                                                    [session] { return session->stateFolder(); });
@@ -102,9 +86,8 @@ void MainWindow::BuildParts() {
   connect(help_.get(), &HelpCommands::browserOpened, this, &QWidget::showMinimized);
   versions_ = std::make_unique<EarlierVersions>(*dialogs_, *session_, *editor_);
 
-  for (int n = 1; n <= SheetStore::kSheetCount; ++n)
-    connect(sheetButton(n), &QPushButton::clicked, this, [this, n] { session_->SwitchTo(n); });
-  connect(helpButton_, &QPushButton::clicked, this, [this] { helpMenu_->popup(HelpMenuPosition()); });
+  connect(buttonRow_, &SheetButtonRow::sheetClicked, this, [this](int sheet) { session_->SwitchTo(sheet); });
+  connect(buttonRow_, &SheetButtonRow::helpClicked, this, [this] { helpMenu_->popup(HelpMenuPosition()); });
 }
 
 void MainWindow::BuildMenus() {
@@ -130,7 +113,7 @@ void MainWindow::BuildKeys() {
   for (int n = 1; n <= SheetStore::kSheetCount; ++n) {
     auto* action = new QAction(this);
     action->setObjectName(QStringLiteral("sheetKey%1").arg(n));
-    action->setShortcut(SheetKey(n));
+    action->setShortcut(SheetButtonRow::SheetKey(n));
     action->setShortcutContext(Qt::WindowShortcut);
     // Exactly what a click on the button does.
     connect(action, &QAction::triggered, sheetButton(n), &QAbstractButton::click);
@@ -145,11 +128,6 @@ void MainWindow::BuildKeys() {
   connect(menuKey, &QAction::triggered, this, [this] { OpenContextMenuAtCaret(this, editor_); });
   addAction(menuKey);
   connect(editor_, &TextEditor::fontSizeStepRequested, this, [this](int steps) { text_->StepFontSize(steps); });
-}
-
-QKeySequence MainWindow::SheetKey(int sheet) {
-  // Alt+1 … Alt+9 for "a" … "i", Alt+0 for "k": the digit row from left to right.
-  return QKeySequence(Qt::ALT | static_cast<Qt::Key>(Qt::Key_0 + sheet % 10));
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
@@ -167,26 +145,10 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void MainWindow::LayOutChildren() {
-  buttonRow_->setGeometry(0, 0, width(), kButtonRowHeight);
-  editor_->setGeometry(0, kButtonRowHeight, width(), std::max(0, height() - kButtonRowHeight));
+  buttonRow_->setGeometry(0, 0, width(), SheetButtonRow::kHeight);
+  editor_->setGeometry(0, SheetButtonRow::kHeight, width(), std::max(0, height() - SheetButtonRow::kHeight));
   calculator_->setGeometry(width() - CalculatorPanel::kRightGap - CalculatorPanel::kWidth, CalculatorPanel::kTop,
                            CalculatorPanel::kWidth, CalculatorPanel::kHeight);
-}
-
-void MainWindow::LayOutSheetButtons() {
-  QPushButton* first = sheetButtons_[0];
-  first->setGeometry(0, 0, 8 * static_cast<int>(first->text().toUtf8().size()), kButtonRowHeight);
-  for (std::size_t i = 1; i < sheetButtons_.size(); ++i) {
-    const QPushButton* prev = sheetButtons_[i - 1];
-    sheetButtons_[i]->move(prev->x() + prev->width() + 3, 0);
-  }
-}
-
-void MainWindow::CentreOnScreen() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QRect area = screen->availableGeometry();
-  move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
 }
 
 void MainWindow::MoveToStandardPlace() {
@@ -199,14 +161,14 @@ void MainWindow::MoveToStandardPlace() {
 
 void MainWindow::StartAfterFirstPaint() {
   session_->store().setCurrent(1);
-  MarkCurrentSheet();
+  buttonRow_->MarkCurrent(1);
   // Sheet a came in before the first paint; a big one is not loaded twice.
   if (editor_->ChangedSinceSet()) session_->ShowSheet(1);
   if (!env_.arguments.empty()) files_->LoadCommandLineFile(env_.arguments.front());
   RestoreRememberedValues();
   firstPaint_ = false;
   session_->Begin();
-  LayOutSheetButtons();
+  buttonRow_->FitToCaptions();
   start_->TellAboutFallbackFolder();
   start_->OfferRecovery();
   session_->WatchDataFolder();
@@ -216,12 +178,8 @@ void MainWindow::StartAfterFirstPaint() {
 }
 
 void MainWindow::RestoreRememberedValues() {
-  std::vector<QRect> areas;
-  if (env_.screenAreas)
-    areas = env_.screenAreas();
-  else if (env_.screenArea)
-    areas = {env_.screenArea()};
-  const Remembered values = remembered_->Read(QRect(pos(), size()), frameGeometry().size() - size(), areas);
+  const Remembered values =
+      remembered_->Read(QRect(pos(), size()), frameGeometry().size() - size(), env_.FreeScreenAreas());
   if (values.place) {
     move(values.place->topLeft());
     resize(values.place->size());
@@ -263,18 +221,6 @@ void MainWindow::OpenFromSecondStart(const std::string& path) {
   activateWindow();
 }
 
-void MainWindow::ShowSheetHints() {
-  // The sheet's hint, and below it the key that shows the sheet.
-  for (int n = 1; n <= SheetStore::kSheetCount; ++n)
-    sheetButton(n)->setToolTip(QString::fromStdString(sheets().hint(n)) + QLatin1Char('\n') +
-                               SheetKey(n).toString(QKeySequence::NativeText));
-}
-
-void MainWindow::MarkCurrentSheet() {
-  for (int n = 1; n <= SheetStore::kSheetCount; ++n)
-    sheetButton(n)->setText(QString::fromStdString(SheetStore::Caption(n, currentSheet())));
-}
-
 const SheetStore& MainWindow::sheets() const { return session_->store(); }
 const SheetHistory& MainWindow::history() const { return session_->history(); }
 const JournalRecorder& MainWindow::journal() const { return session_->journal(); }
@@ -282,7 +228,7 @@ const std::string& MainWindow::saveAsPath() const { return files_->saveAsPath();
 const std::string& MainWindow::commandLineFile() const { return files_->commandLineFile(); }
 std::string MainWindow::HomePageUrl() const { return help_->HomePageUrl(); }
 std::string MainWindow::ProgramPageUrl() const { return help_->ManualUrl(); }
-QPoint MainWindow::HelpMenuPosition() const { return QPoint(x() + helpButton_->x(), y() + 40); }
+QPoint MainWindow::HelpMenuPosition() const { return QPoint(x() + helpButton()->x(), y() + 40); }
 void MainWindow::SetLockKeeper(std::function<void()> keeper) { session_->SetLockKeeper(std::move(keeper)); }
 
 }  // namespace kladdo

@@ -3,20 +3,18 @@
 // The main window: builds the layout and connects each control to the part
 // that does its work (the sheet session, the start sequence, the command
 // groups, the calculator panel). It keeps no logic of its own.
-#include <QKeySequence>
 #include <QWidget>
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "app/SheetButtonRow.h"
 #include "history/SheetHistory.h"
 #include "platform/Environment.h"
 #include "sheets/SheetStore.h"
 
 class QMenu;
-class QPushButton;
 
 namespace kladdo {
 
@@ -37,16 +35,14 @@ class MainWindow : public QWidget {
  public:
   static constexpr int kDesignedWidth = 876;
   static constexpr int kDesignedHeight = 587;
-  static constexpr int kButtonRowHeight = 20;
-  static constexpr int kHelpButtonLeft = 352;
 
   explicit MainWindow(Environment env, QWidget* parent = nullptr);
   ~MainWindow() override;
 
   // For tests and the process's own wiring.
   TextEditor* editor() const { return editor_; }
-  QPushButton* sheetButton(int sheet) const { return sheetButtons_[static_cast<std::size_t>(sheet - 1)]; }
-  QPushButton* helpButton() const { return helpButton_; }
+  QPushButton* sheetButton(int sheet) const { return buttonRow_->sheetButton(sheet); }
+  QPushButton* helpButton() const { return buttonRow_->helpButton(); }
   CalculatorPanel* calculatorPanel() const { return calculator_; }
   QMenu* editorMenu() const { return editorMenu_; }
   QMenu* helpMenu() const { return helpMenu_; }
@@ -62,17 +58,13 @@ class MainWindow : public QWidget {
   QPoint HelpMenuPosition() const;
   bool initialised() const { return !firstPaint_; }
 
-  // Logout, shutdown or a signal: save like closing, without asking anything.
+  // Logout, shutdown or a signal: saved as at closing, without a question.
   void SaveForShutdown();
   // A second start with a file handed it over: load it as a start with that
   // file would, and come to the front.
   void OpenFromSecondStart(const std::string& path);
-  // Called before every save and when the data folder changes: keeps the
-  // lock of the data folder held.
+  // Keeps the data folder's lock held; called before every save.
   void SetLockKeeper(std::function<void()> keeper);
-
-  // The key that switches to a sheet, as the buttons' hints show it.
-  static QKeySequence SheetKey(int sheet);
 
  signals:
   // The deferred start after the first paint has finished.
@@ -90,16 +82,12 @@ class MainWindow : public QWidget {
   void BuildKeys();
   // The button row on top, the editor filling the rest, the calculator at the right.
   void LayOutChildren();
-  void LayOutSheetButtons();
-  void CentreOnScreen();
   // "Standartposition und -größe": 25 pixels from the corner, 7/8 of the screen.
   void MoveToStandardPlace();
   // After the first paint: the steps that may open message boxes.
   void StartAfterFirstPaint();
   void RestoreRememberedValues();
   void StoreRememberedValues();
-  void ShowSheetHints();
-  void MarkCurrentSheet();
 
   Environment env_;
   std::shared_ptr<Dialogs> dialogs_;
@@ -107,9 +95,7 @@ class MainWindow : public QWidget {
   bool startScheduled_ = false;
 
   TextEditor* editor_ = nullptr;
-  QWidget* buttonRow_ = nullptr;
-  std::array<QPushButton*, SheetStore::kSheetCount> sheetButtons_{};
-  QPushButton* helpButton_ = nullptr;
+  SheetButtonRow* buttonRow_ = nullptr;
   CalculatorPanel* calculator_ = nullptr;
   QMenu* editorMenu_ = nullptr;
   QMenu* helpMenu_ = nullptr;

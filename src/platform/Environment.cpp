@@ -46,6 +46,12 @@ std::string StartCaption(const QDateTime& when, const QLocale& locale) {
   return caption.toUtf8().toStdString();
 }
 
+std::vector<QRect> Environment::FreeScreenAreas() const {
+  if (screenAreas) return screenAreas();
+  if (screenArea) return {screenArea()};
+  return {};
+}
+
 Environment Environment::FromSystem(int argc, char** argv) {
   Environment env;
   env.executablePath = QCoreApplication::applicationFilePath().toStdString();

@@ -34,6 +34,8 @@ struct Environment {
 
   // The environment of a real run.
   static Environment FromSystem(int argc, char** argv);
+  // `screenAreas`, else `screenArea`, else none.
+  std::vector<QRect> FreeScreenAreas() const;
 };
 
 // XDG_CACHE_HOME, or ~/.cache when it is unset or not absolute.

@@ -68,31 +68,38 @@ void FileCommands::OpenFile() {
   saveAsPath_ = *path;
 }
 
-void FileCommands::KeepBeforeWritingInPlace(const std::string& path) {
+Result FileCommands::KeepBeforeWritingInPlace(const std::string& path) {
   const std::string folder = path.substr(0, path.rfind('/'));
-  if (FolderIsWritable(folder.empty() ? "/" : folder)) return;
+  if (FolderIsWritable(folder.empty() ? "/" : folder)) return {};
   std::string bytes, error;
-  if (ReadFileBytes(path, bytes, error)) session_.history().Keep(session_.current(), bytes);
+  // A file that cannot be read has no text to keep; the write tells why.
+  if (!ReadFileBytes(path, bytes, error)) return {};
+  return session_.history().Keep(session_.current(), bytes).result;
+}
+
+Result FileCommands::WriteLines(const std::string& path, const Lines& lines) {
+  if (const Result kept = KeepBeforeWritingInPlace(path); !kept.ok())
+    return Result::Failed("Der bisherige Text der Datei konnte nicht als frühere Fassung gesichert werden; sie "
+                          "wurde deshalb nicht überschrieben. " + kept.reason());
+  return SaveLines(path, lines);
 }
 
 void FileCommands::SaveAs() {
   const auto path = dialogs_.SaveFileName(saveAsPath_);
   if (!path) return;
   const Lines lines = editor_.GetLines();
-  KeepBeforeWritingInPlace(*path);
-  if (const std::string error = SaveLines(*path, lines); !error.empty()) {
-    dialogs_.Message(error, Dialogs::Style::Error);
+  if (const Result written = WriteLines(*path, lines); !written.ok()) {
+    dialogs_.Message(written.reason(), Dialogs::Style::Error);
     return;
   }
   dialogs_.Message("Gespeichert auf \"" + *path + "\"");
   saveAsPath_ = *path;
   session_.SaveAllSheets();
   if (commandLineFile_.empty()) return;
-  KeepBeforeWritingInPlace(commandLineFile_);
-  if (SaveLines(commandLineFile_, lines).empty())
+  if (const Result written = WriteLines(commandLineFile_, lines); written.ok())
     dialogs_.Message("Auch gespeichert auf \"" + commandLineFile_ + "\"");
   else
-    dialogs_.Message("Konnte die Datei nicht auf \"" + commandLineFile_ + "\" speichern!");
+    dialogs_.Message("Konnte die Datei nicht auf \"" + commandLineFile_ + "\" speichern!\n\n" + written.reason());
 }
 
 }  // namespace kladdo

@@ -6,6 +6,7 @@
 
 #include "platform/Dialogs.h"
 #include "sheets/LineFile.h"
+#include "sheets/Result.h"
 
 namespace kladdo {
 
@@ -32,7 +33,9 @@ class FileCommands {
  private:
   // A file whose folder takes no new file is written in place: a crash could
   // then cut it short, so its text is kept as a version first.
-  void KeepBeforeWritingInPlace(const std::string& path);
+  Result KeepBeforeWritingInPlace(const std::string& path);
+  // Writes the lines to a file, never in place without that version.
+  Result WriteLines(const std::string& path, const Lines& lines);
 
   Dialogs& dialogs_;
   SheetSession& session_;

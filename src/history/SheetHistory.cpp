@@ -286,22 +286,19 @@ SheetHistory::Kept SheetHistory::Keep(int sheet, std::string_view fileBytes, boo
   // One listing serves the check for a twin and the pruning.
   if (std::string twin = NewestIfEqual(sheet, fileBytes); !twin.empty()) return Kept{std::move(twin), {}};
   if (!QDir().mkpath(QString::fromStdString(folder())))
-    return Kept{{}, "Der Ordner \"" + folder() + "\" kann nicht angelegt werden."};
+    return Kept{{}, Result::Failed("Der Ordner \"" + folder() + "\" kann nicht angelegt werden.")};
   const QDateTime now = now_();
   int counter = 1;
   std::string path;
   do {
     path = folder() + "/" + VersionName(sheet, now, counter++);
   } while (QFileInfo::exists(QString::fromStdString(path)));
-  Kept kept;
-  kept.error = WriteFileAtomic(path, fileBytes);
-  if (!kept.error.empty()) {
+  if (Result written = WriteFileAtomic(path, fileBytes); !written.ok()) {
     if (prune) Prune();
-    return kept;
+    return Kept{{}, std::move(written)};
   }
-  kept.path = path;
   Added(path, fileBytes.size(), prune);
-  return kept;
+  return Kept{path, {}};
 }
 
 SheetHistory::Kept SheetHistory::KeepFile(int sheet, const std::string& path, std::string_view fileBytes, bool prune) {
@@ -324,12 +321,12 @@ SheetHistory::Kept SheetHistory::KeepFile(int sheet, const std::string& path, st
         Added(target, fileBytes.size(), prune);
         return Kept{target, {}};
       }
-      if (errno == ENOENT) return Kept{{}, "Der Ordner \"" + folder() + "\" kann nicht angelegt werden."};
+      if (errno == ENOENT) return Kept{{}, Result::Failed("Der Ordner \"" + folder() + "\" kann nicht angelegt werden.")};
       if (errno != EXDEV && errno != EPERM)
-        return Kept{{}, "Die Fassung \"" + target + "\" konnte nicht angelegt werden: " + SystemError(errno)};
+        return Kept{{}, Result::Failed("Die Fassung \"" + target + "\" konnte nicht angelegt werden: " + SystemError(errno))};
       // Another file system (or one without links): a copy it is.
       Kept kept = Keep(sheet, fileBytes, prune);
-      if (!kept.path.empty()) ::unlink(path.c_str());
+      if (kept.ok() && !kept.path.empty()) ::unlink(path.c_str());
       return kept;
     }
     nextCounter_.second = counter + 1;
@@ -337,7 +334,7 @@ SheetHistory::Kept SheetHistory::KeepFile(int sheet, const std::string& path, st
     Added(target, fileBytes.size(), prune);
     return Kept{target, {}};
   }
-  return Kept{{}, "Im Ordner \"" + folder() + "\" ist kein Name mehr frei."};
+  return Kept{{}, Result::Failed("Im Ordner \"" + folder() + "\" ist kein Name mehr frei.")};
 }
 
 std::string SheetHistory::NewestIfEqual(int sheet, std::string_view fileBytes) const {

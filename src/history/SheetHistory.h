@@ -15,6 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "sheets/Result.h"
+#include "sheets/SheetStore.h"
+
 namespace kladdo {
 
 struct HistoryVersion {
@@ -35,10 +38,9 @@ class SheetHistory {
 
   std::string folder() const;
 
-  struct Kept {
-    std::string path;   // the version now holding the text; empty on failure
-    std::string error;  // German, when it could not be kept
-  };
+  // The version now holding the text (empty when nothing needed keeping),
+  // or why it could not be kept.
+  using Kept = KeptVersion;
   // Keeps a text (file form, CR LF) as a version of the sheet. A blank text
   // is not kept (path and error empty); a text equal to the sheet's newest
   // version is not kept twice (its path is returned). Prunes afterwards,
@@ -50,6 +52,10 @@ class SheetHistory {
   // copy, no wait for the disk per file, no listing of the history. The
   // caller syncs the folders once at the end.
   Kept KeepFile(int sheet, const std::string& path, std::string_view fileBytes, bool prune = true);
+  // Keep() for the sheet store, which knows no history.
+  SheetStore::KeepVersion Keeper() {
+    return [this](int sheet, std::string_view fileBytes) { return Keep(sheet, fileBytes); };
+  }
 
   // The sheet's versions, newest first.
   std::vector<HistoryVersion> List(int sheet) const;

@@ -37,8 +37,8 @@ std::string WriteManual(const std::string& folder) {
     const QByteArray bytes = ResourceBytes(from);
     std::string present, ignored;
     if (ReadFileBytes(path, present, ignored) && present == bytes.toStdString()) continue;
-    if (std::string error = WriteFileAtomic(path, std::string_view(bytes.constData(), bytes.size())); !error.empty())
-      return error;
+    if (const Result written = WriteFileAtomic(path, std::string_view(bytes.constData(), bytes.size())); !written.ok())
+      return written.reason();
   }
   return {};
 }

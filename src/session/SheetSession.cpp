@@ -66,10 +66,7 @@ SheetSession::SheetSession(const Environment& env, Dialogs& dialogs, TextEditor&
       syncer_(std::make_unique<FileSyncer>()) {
   stateFolder_ = spare_.folder();
   store_.setLastSeenFolder(stateFolder_ + "/zuletzt-" + ThisComputer());
-  store_.setKeepVersion([this](int sheet, std::string_view bytes) {
-    const SheetHistory::Kept kept = history_.Keep(sheet, bytes);
-    return SheetStore::Kept{kept.path, kept.error};
-  });
+  store_.setKeepVersion(history_.Keeper());
   journal_ = new JournalRecorder(editor_, syncer_.get());
   connect(journal_, &JournalRecorder::failed, this, &SheetSession::TellJournalFailure);
   foreignCheck_ = new QTimer(this);
@@ -162,7 +159,10 @@ std::vector<SheetStore::SaveFailure> SheetSession::SaveQuietly() {
     // What could not be saved stays on disk at least as a recovery copy,
     // in the state folder when the data folder takes nothing more.
     for (const auto& f : result.failures)
-      if (!recovery_.Write(f.sheet, store_.buffer(f.sheet)).empty()) spare_.Write(f.sheet, store_.buffer(f.sheet));
+      if (!recovery_.Write(f.sheet, store_.buffer(f.sheet)).ok()) {
+        // Dropped: the text stays in the program, and the failure is told.
+        (void)spare_.Write(f.sheet, store_.buffer(f.sheet));
+      }
   }
   TellAboutConflicts(result.conflicts);
   WatchDataFolder();
@@ -216,18 +216,17 @@ void SheetSession::TellAboutConflicts(const std::vector<SheetStore::Conflict>& c
                      c.keptAt + "\nund unter \"Frühere Fassungen …\".");
 }
 
-bool SheetSession::KeepVersion(int sheet, const Lines& lines) {
-  return history_.Keep(sheet, JoinLines(lines)).error.empty();
-}
+bool SheetSession::KeepVersion(int sheet, const Lines& lines) { return history_.Keep(sheet, JoinLines(lines)).ok(); }
 
 bool SheetSession::KeepBackupOrSay(const Lines& lines, const std::string& notDone, int sheet) {
-  // The backup holds only the last replaced text; the history keeps them all.
-  KeepVersion(sheet ? sheet : store_.current(), lines);
-  const std::string error = KeepBackup(store_.folder(), lines);
-  if (error.empty()) return true;
+  // The backup holds only the last replaced text; the history keeps them
+  // all. Either failing stops the command, as every keep does.
+  Result kept = history_.Keep(sheet ? sheet : store_.current(), JoinLines(lines)).result;
+  if (kept.ok()) kept = KeepBackup(store_.folder(), lines);
+  if (kept.ok()) return true;
   // The program's own words first, then what did not happen and why.
   std::string text = "Konnte Datei nicht sichern.\n\n";
-  text.append(error);
+  text.append(kept.reason());
   text.append("\n\n");
   text.append(notDone);
   dialogs_.Message(text);

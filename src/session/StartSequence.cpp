@@ -52,10 +52,7 @@ void StartSequence::LoadSheets() {
   // The user's own sheets beside the program, on a medium Kladdo cannot
   // write: they move along into the folder it writes to.
   if (store.folder().isFallback() && QFileInfo(QString::fromStdString(PortableFolder())).isDir()) {
-    takenOver_ = TakeOverSheets(PortableFolder(), store, [this](int sheet, std::string_view bytes) {
-      const SheetHistory::Kept kept = session_.history().Keep(sheet, bytes);
-      return SheetStore::Kept{kept.path, kept.error};
-    });
+    takenOver_ = TakeOverSheets(PortableFolder(), store, session_.history().Keeper());
   }
   store.LoadAll();
   session_.ShowSheet(1);

@@ -83,7 +83,9 @@ void SettingsFile::WriteSetting(const std::string& key, const std::string& value
   list[i] = SettingKeyLine(key);
   list[i + 1] = line;
 
-  SaveLines(path, list);  // a failed save leaves the old file; nothing is reported
+  // Dropped: a failed save leaves the old file, and a remembered value is
+  // not worth a message.
+  (void)SaveLines(path, list);
 }
 
 void SettingsFile::WriteIntSetting(const std::string& key, int value) {

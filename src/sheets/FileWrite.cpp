@@ -139,7 +139,7 @@ void WriteInPlace(PendingWrite& w) {
 
 }  // namespace
 
-std::vector<std::string> WriteFilesAtomic(const std::vector<std::pair<std::string, std::string_view>>& files) {
+std::vector<Result> WriteFilesAtomic(const std::vector<std::pair<std::string, std::string_view>>& files) {
   std::vector<PendingWrite> writes(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) Prepare(files[i].first, files[i].second, writes[i]);
 
@@ -151,7 +151,7 @@ std::vector<std::string> WriteFilesAtomic(const std::vector<std::pair<std::strin
   for (auto& w : writes)
     if (w.error.empty() && w.inPlace) WriteInPlace(w);
 
-  std::vector<std::string> errors(files.size());
+  std::vector<Result> errors(files.size());
   std::vector<std::string> folders;
   for (std::size_t i = 0; i < writes.size(); ++i) {
     PendingWrite& w = writes[i];
@@ -163,7 +163,7 @@ std::vector<std::string> WriteFilesAtomic(const std::vector<std::pair<std::strin
     if (w.error.empty() && !w.inPlace && ::rename(w.temp.c_str(), w.target.c_str()) != 0) w.Fail(SystemError(errno));
     if (!w.error.empty()) {
       w.Discard();
-      errors[i] = w.error;
+      errors[i] = Result::Failed(w.error);
       continue;
     }
     const std::string dir = FolderOf(w.target);
@@ -173,11 +173,11 @@ std::vector<std::string> WriteFilesAtomic(const std::vector<std::pair<std::strin
   return errors;
 }
 
-std::string WriteFileAtomic(const std::string& path, std::string_view data) {
+Result WriteFileAtomic(const std::string& path, std::string_view data) {
   return WriteFilesAtomic({{path, data}}).front();
 }
 
-std::string SaveLines(const std::string& path, const Lines& lines) {
+Result SaveLines(const std::string& path, const Lines& lines) {
   return WriteFileAtomic(path, JoinLines(lines));
 }
 

@@ -11,7 +11,7 @@ int FindFreeSheet(const SheetStore& store, const Lines& editorLines) {
   return 0;
 }
 
-std::string KeepBackup(const DataFolder& folder, const Lines& lines) {
+Result KeepBackup(const DataFolder& folder, const Lines& lines) {
   return SaveLines(folder.SheetFilePath(kBackupName), lines);
 }
 

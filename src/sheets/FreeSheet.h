@@ -13,6 +13,6 @@ int FindFreeSheet(const SheetStore& store, const Lines& editorLines);
 inline constexpr const char* kBackupName = "99";
 
 // Writes the backup; returns the error text or "".
-std::string KeepBackup(const DataFolder& folder, const Lines& lines);
+Result KeepBackup(const DataFolder& folder, const Lines& lines);
 
 }  // namespace kladdo

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "sheets/Result.h"
+
 namespace kladdo {
 
 using Lines = std::vector<std::string>;
@@ -37,14 +39,13 @@ bool LoadLines(const std::string& path, Lines& lines, std::string& error);
 // Writes `data` as a new file renamed over the old one, then syncs the folder,
 // so a crash or a full disk leaves either the old file or the new one.
 // A link is followed: its target is replaced, the link stays.
-// Returns the empty text on success, otherwise the reason in German.
-std::string WriteFileAtomic(const std::string& path, std::string_view data);
+Result WriteFileAtomic(const std::string& path, std::string_view data);
 
-std::string SaveLines(const std::string& path, const Lines& lines);
+Result SaveLines(const std::string& path, const Lines& lines);
 
 // Several files at once, each as above; nothing is replaced before all are written.
-// Returns one error text per file, empty where it worked.
-std::vector<std::string> WriteFilesAtomic(const std::vector<std::pair<std::string, std::string_view>>& files);
+// One result per file.
+std::vector<Result> WriteFilesAtomic(const std::vector<std::pair<std::string, std::string_view>>& files);
 
 // Syncs a folder so that renames inside it survive a power cut.
 void SyncFolder(const std::string& folder);

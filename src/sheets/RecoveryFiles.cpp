@@ -41,7 +41,7 @@ std::string RecoveryFiles::PathFor(int sheet) const {
   return folder_.folder() + "/" + kPrefix + nn + "-" + runId_ + ".txt";
 }
 
-std::string RecoveryFiles::Write(int sheet, const Lines& lines) {
+Result RecoveryFiles::Write(int sheet, const Lines& lines) {
   return WriteFileAtomic(PathFor(sheet), JoinLines(lines));
 }
 

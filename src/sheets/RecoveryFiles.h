@@ -21,7 +21,7 @@ class RecoveryFiles {
   RecoveryFiles(DataFolder folder, std::string runId);
 
   // Keeps a sheet's unsaved lines; returns the error text or "".
-  std::string Write(int sheet, const Lines& lines);
+  Result Write(int sheet, const Lines& lines);
   // Removes this run's files (after a save of all sheets worked).
   void RemoveOwn();
   // Files of other runs, oldest first.

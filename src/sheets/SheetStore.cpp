@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -38,7 +39,14 @@ SheetStore::SheetStore(DataFolder folder) : folder_(std::move(folder)) {
 }
 
 std::size_t SheetStore::Index(int sheet) {
-  return (sheet >= 2 && sheet <= kSheetCount) ? static_cast<std::size_t>(sheet - 1) : 0;
+  // A number outside 1..10 is a fault in the program, not a sheet: stop
+  // before it reads or writes another sheet's text (the journal keeps
+  // what was typed).
+  if (sheet < 1 || sheet > kSheetCount) {
+    std::fprintf(stderr, "kladdo: Datenblatt %d gibt es nicht\n", sheet);
+    std::abort();
+  }
+  return static_cast<std::size_t>(sheet - 1);
 }
 
 std::string SheetStore::Letter(int sheet) {
@@ -162,15 +170,16 @@ void SheetStore::RememberLastSeen() {
   }
   for (int n = 1; n <= kSheetCount; ++n) {
     const FileState& known = known_[Index(n)];
-    if (!known.exists) continue;
+    // An old copy not yet kept as a version waits for the next start as it is.
+    if (!known.exists || lastSeenHeld_[Index(n)]) continue;
     const std::string path = LastSeenPath(n, known.bytesHash);
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) continue;  // up to date
     std::string bytes, error;
     if (BufferHash(n) == known.bytesHash) {
-      if (!WriteFileAtomic(path, buffers_[Index(n)]).empty()) continue;
+      if (!WriteFileAtomic(path, buffers_[Index(n)]).ok()) continue;  // kept next time
     } else if (!ReadFileBytes(SheetFilePath(n), bytes, error) || HashBytes(bytes) != known.bytesHash ||
-               !WriteFileAtomic(path, bytes).empty()) {
+               !WriteFileAtomic(path, bytes).ok()) {
       continue;
     }
     for (const std::string& old : LastSeenCopies(lastSeenFolder_, FileName(n)))
@@ -186,7 +195,9 @@ void SheetStore::LoadAll() {
     if (ProbeSheetFile(SheetFilePath(n), nullptr, state, bytes, error) && bytes) {
       // Replaced while Kladdo was closed (a sync tool): the text it last
       // saw goes into the history first.
-      if (const auto seen = LastSeenIfReplaced(n, state.bytesHash); seen && keepVersion_) keepVersion_(n, *seen);
+      // When that fails, the copy stays where it is until a later start keeps it.
+      if (const auto seen = LastSeenIfReplaced(n, state.bytesHash); seen && keepVersion_)
+        lastSeenHeld_[Index(n)] = !keepVersion_(n, *seen).ok();
       Adopt(n, state, std::move(*bytes));
     } else {
       // Missing or unreadable: an empty sheet. An unreadable file is not
@@ -201,9 +212,9 @@ void SheetStore::LoadAll() {
 std::string SheetStore::KeepBeforeTaking(int sheet, std::string_view kladdoText) {
   if (!keepVersion_ || IsBlank(kladdoText)) return {};
   const Kept kept = keepVersion_(sheet, kladdoText);
-  if (!kept.path.empty()) return {};
+  if (kept.ok()) return {};
   return "Ein anderes Programm hat die Datei geändert; ihr neuer Text wurde nicht übernommen, weil der bisherige "
-         "nicht gesichert werden konnte: " + kept.error;
+         "nicht gesichert werden konnte: " + kept.reason();
 }
 
 void SheetStore::Adopt(int sheet, const FileState& state, std::string bytes) {
@@ -269,10 +280,10 @@ SheetStore::SaveResult SheetStore::SaveBuffers() {
       const bool foreign = fileChanged && now.textHash != was.textHash;
       if (!IsBlank(*bytes)) {
         const Kept kept = keepVersion_(n, *bytes);
-        if (foreign && kept.path.empty()) {
+        if (foreign && !kept.ok()) {
           // The other program's text would exist nowhere else.
           result.failures.push_back({n, "Die Datei wurde von einem anderen Programm geändert, und deren Text "
-                                        "konnte nicht gesichert werden: " + kept.error});
+                                        "konnte nicht gesichert werden: " + kept.reason()});
           continue;
         }
         if (foreign) result.conflicts.push_back({n, kept.path});
@@ -281,12 +292,12 @@ SheetStore::SaveResult SheetStore::SaveBuffers() {
     files.emplace_back(SheetFilePath(n), buffers_[i]);
     written.push_back(n);
   }
-  const std::vector<std::string> errors = WriteFilesAtomic(files);
+  const std::vector<Result> errors = WriteFilesAtomic(files);
   for (std::size_t k = 0; k < written.size(); ++k) {
     const int n = written[k];
     const std::size_t i = Index(n);
-    if (!errors[k].empty()) {
-      result.failures.push_back({n, errors[k]});
+    if (!errors[k].ok()) {
+      result.failures.push_back({n, errors[k].reason()});
       continue;
     }
     FileState state;
@@ -374,9 +385,9 @@ std::vector<int> TakeOverSheets(const std::string& readOnlyFolder, const SheetSt
     if (!ReadFileBytes(from, text, error)) continue;
     if (dst.exists && ReadFileBytes(to, old, error)) {
       if (old == text) continue;
-      if (keep && !IsBlank(old) && keep(n, old).path.empty()) continue;  // both are kept, or nothing moves
+      if (keep && !IsBlank(old) && !keep(n, old).ok()) continue;  // both are kept, or nothing moves
     }
-    if (WriteFileAtomic(to, text).empty()) copied.push_back(n);
+    if (WriteFileAtomic(to, text).ok()) copied.push_back(n);
   }
   return copied;
 }

@@ -9,6 +9,7 @@
 
 #include "sheets/DataFolder.h"
 #include "sheets/LineFile.h"
+#include "sheets/Result.h"
 
 namespace kladdo {
 
@@ -35,10 +36,7 @@ class SheetStore {
   };
   // Keeps a text that is about to be replaced (file form); returns where, or
   // an error text.
-  struct Kept {
-    std::string path;
-    std::string error;
-  };
+  using Kept = KeptVersion;
   using KeepVersion = std::function<Kept(int sheet, std::string_view fileBytes)>;
 
   // What Kladdo last read or wrote for a sheet file.
@@ -115,7 +113,7 @@ class SheetStore {
   const std::string& hint(int sheet) const { return hints_[Index(sheet)]; }
 
  private:
-  static std::size_t Index(int sheet);  // sheets outside 1..10 count as sheet 1
+  static std::size_t Index(int sheet);  // a sheet outside 1..10 stops the program
 
   std::uint64_t BufferHash(int sheet) const;
   void Adopt(int sheet, const FileState& state, std::string bytes);
@@ -128,6 +126,8 @@ class SheetStore {
   std::string LastSeenPath(int sheet, std::uint64_t bytesHash) const;
   // The last-seen text, when it is not what the sheet file holds now.
   std::optional<std::string> LastSeenIfReplaced(int sheet, std::uint64_t fileHash) const;
+  // Last-seen copies that could not be kept as versions: not removed yet.
+  std::array<bool, kSheetCount> lastSeenHeld_{};
 
   DataFolder folder_;
   std::string lastSeenFolder_;

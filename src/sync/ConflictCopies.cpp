@@ -68,8 +68,8 @@ ConflictCopiesTaken TakeConflictCopies(const std::string& folder, const std::str
       continue;
     }
     const SheetHistory::Kept version = history.KeepFile(sheet, path, bytes, false);
-    if (version.path.empty()) {
-      result.failures.push_back({sheet, name, version.error});
+    if (!version.ok() || version.path.empty()) {
+      result.failures.push_back({sheet, name, version.reason()});
       continue;
     }
     kept = true;

@@ -92,7 +92,7 @@ std::string WrapThroughScratchFile(const Lines& in, const std::string& scratchPa
       text += "\r\n";
     });
   }
-  if (std::string error = WriteFileAtomic(scratchPath, text); !error.empty()) return error;
+  if (const Result written = WriteFileAtomic(scratchPath, text); !written.ok()) return written.reason();
   text.clear();
   text.shrink_to_fit();
 

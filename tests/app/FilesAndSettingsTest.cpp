@@ -200,7 +200,10 @@ TEST_F(FilesAndSettingsTest, AFailingCommandLineWriteIsReported) {
   Trigger("saveAs");
   const auto shown = TakeMessages();
   ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[1], "Konnte die Datei nicht auf \"" + cli + "\" speichern!");
+  // The program's words, then the reason below them.
+  const std::string words = "Konnte die Datei nicht auf \"" + cli + "\" speichern!";
+  EXPECT_EQ(shown[1].substr(0, words.size()), words);
+  EXPECT_NE(shown[1].find("Dort liegt ein Ordner."), std::string::npos) << shown[1];
 }
 
 TEST_F(FilesAndSettingsTest, AFolderOrAMissingFileOnTheCommandLineShowsSheetA) {

@@ -23,7 +23,7 @@ class HistoryWindowTest : public AppFixture {
   std::string Version(int i) { return ReadFile(DataDir() + "/verlauf/" + VersionNames()[i].toStdString()); }
   // Another program replaces a sheet file, as a sync tool does.
   void OtherProgramWrites(int sheet, const std::string& bytes) {
-    ASSERT_EQ(WriteFileAtomic(SheetPath(sheet), bytes), "");
+    ASSERT_TRUE(WriteFileAtomic(SheetPath(sheet), bytes).ok());
   }
 };
 

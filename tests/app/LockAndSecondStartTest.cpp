@@ -225,6 +225,23 @@ TEST_F(ReadOnlyPlacesAsUserTest, AWritableFileInAClosedFolderIsWrittenInPlaceAnd
   ::chmod(closed.c_str(), 0755);
 }
 
+TEST_F(ReadOnlyPlacesAsUserTest, AFileInAClosedFolderIsNotWrittenInPlaceWhenItsTextCannotBeKept) {
+  const std::string closed = Dir() + "/geschlossen";
+  WriteFile(closed + "/brief.txt", "alter Brief\r\n");
+  ASSERT_EQ(::chmod(closed.c_str(), 0555), 0);
+  Start();
+  WriteFile(DataDir() + "/verlauf", "");  // no history folder can be made
+  Type("neuer Brief");
+  dialogs_->saveAnswers.push_back(closed + "/brief.txt");
+  Trigger("saveAs");
+  EXPECT_EQ(ReadFile(closed + "/brief.txt"), "alter Brief\r\n") << "nothing written without the version";
+  const auto messages = TakeMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("nicht überschrieben"), std::string::npos) << messages[0];
+  EXPECT_NE(messages[0].find("verlauf"), std::string::npos) << "and why: " << messages[0];
+  ::chmod(closed.c_str(), 0755);
+}
+
 TEST_F(OddPlacesTest, BackBesideTheProgramTheUserIsToldWhereNewerSheetsAre) {
   PutSheet(3, "alt auf dem Stick\r\n");
   struct utimbuf old {1000000000, 1000000000};

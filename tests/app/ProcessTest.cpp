@@ -127,7 +127,7 @@ TEST_F(ProcessTest, ASheetFileAnotherProgramReplacedSurvivesTheSaveOfASignal) {
   PutSheet(2, "alt\r\n");
   QProcess& p = Launch("auf a");
   ASSERT_TRUE(WaitForRecoveryFile());
-  ASSERT_EQ(WriteFileAtomic(SheetPath(2), "von drüben\r\n"), "");
+  ASSERT_TRUE(WriteFileAtomic(SheetPath(2), "von drüben\r\n").ok());
   ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
   ASSERT_TRUE(p.waitForFinished(30000));
   EXPECT_EQ(SheetFile(2), "von drüben\r\n");

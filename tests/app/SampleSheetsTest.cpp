@@ -2,6 +2,7 @@
 // Free sheets, the overwrite backup, the reminder report and the birthday sample.
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 
 #include "AppFixture.h"
@@ -134,6 +135,37 @@ TEST_F(SampleSheetsTest, AFailedBackupStopsTheSample) {
   EXPECT_NE(messages[0].find("99.txt"), std::string::npos) << "which file, and why";
   EXPECT_NE(messages[0].find("Das Beispiel wurde deshalb nicht eingefügt"), std::string::npos);
   EXPECT_EQ(w.editor()->Text(), "Blatt 1\nmehr");
+}
+
+TEST_F(SampleSheetsTest, AVersionThatCannotBeKeptStopsTheCommandAsAFailedBackupDoes) {
+  // The history folder cannot be made: a file stands where it would go.
+  FillAll();
+  MainWindow& w = Start();
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(DataDir())));
+  QFile blocker(QString::fromStdString(DataDir() + "/verlauf"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  const struct Row {
+    const char* command;
+    std::vector<bool> answers;
+    const char* notDone;
+  } rows[] = {
+      {"sampleBirthdays", {true}, "Das Beispiel wurde deshalb nicht eingefügt"},
+      {"showBackup", {}, "Die gesicherte Datei wurde deshalb nicht zurückgeholt"},
+  };
+  ASSERT_TRUE(WriteFileAtomic(DataDir() + "/99.txt", "gesichert\r\n").ok());
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.command);
+    for (const bool a : row.answers) dialogs_->questionAnswers.push_back(a);
+    Trigger(row.command);
+    const auto messages = TakeMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("Konnte Datei nicht sichern.\n\n", 0), 0u);
+    EXPECT_NE(messages[0].find("verlauf"), std::string::npos) << "which folder, and why: " << messages[0];
+    EXPECT_NE(messages[0].find(row.notDone), std::string::npos);
+    EXPECT_EQ(w.editor()->Text(), "Blatt 1\nmehr");
+    EXPECT_EQ(BackupFile(), "gesichert\r\n") << "the backup is not written over either";
+  }
 }
 
 TEST_F(SampleSheetsTest, ReportOfTheSheetInTheEditor) {

@@ -107,14 +107,14 @@ class SheetHistoryTest : public ::testing::Test {
 
 TEST_F(SheetHistoryTest, KeepsEachNewTextOnceAndNoBlankOnes) {
   const auto first = history_.Keep(1, "eins\r\n");
-  EXPECT_EQ(first.error, "");
+  EXPECT_EQ(first.reason(), "");
   EXPECT_EQ(first.path, Folder() + "/verlauf/a_2026-12-16_06-34-00.txt");
   EXPECT_EQ(history_.Keep(1, "eins\r\n").path, first.path) << "the same text is not kept twice";
   const auto second = history_.Keep(1, "zwei\r\n");
   EXPECT_EQ(second.path, Folder() + "/verlauf/a_2026-12-16_06-34-00_2.txt");
   EXPECT_EQ(history_.Keep(1, " \r\n\r\n").path, "") << "blank texts are not worth a version";
   now_ = now_.addSecs(60);
-  history_.Keep(2, "anderes Blatt\r\n");
+  ASSERT_TRUE(history_.Keep(2, "anderes Blatt\r\n").ok());
   const auto a = history_.List(1);
   ASSERT_EQ(a.size(), 2u);
   EXPECT_EQ(a[0].path, second.path) << "newest first";
@@ -127,11 +127,11 @@ TEST_F(SheetHistoryTest, KeepsEachNewTextOnceAndNoBlankOnes) {
 TEST_F(SheetHistoryTest, PrunesWhenItKeepsANewVersion) {
   QDir().mkpath(QString::fromStdString(Folder() + "/verlauf"));
   for (int day = 100; day < 112; ++day)
-    WriteFileAtomic(Folder() + "/verlauf/" + VersionName(3, now_.addDays(-day), 1), "alt\r\n");
+    ASSERT_TRUE(WriteFileAtomic(Folder() + "/verlauf/" + VersionName(3, now_.addDays(-day), 1), "alt\r\n").ok());
   // Twelve old ones from late August to early September: the new one and
   // nine old ones are the newest ten; the three oldest are in August, which
   // keeps its newest (31 August) among those ten.
-  history_.Keep(3, "neu\r\n");
+  ASSERT_TRUE(history_.Keep(3, "neu\r\n").ok());
   const auto kept = history_.List(3);
   ASSERT_EQ(kept.size(), 10u);
   EXPECT_EQ(kept.back().time, now_.addDays(-108));

@@ -83,7 +83,7 @@ TEST(WindowPlace, AValueStoredAlreadyIsNotWrittenAgain) {
   const std::string path = dir.path().toStdString() + "/kladdo.ini";
   SettingsFile settings([path] { return path; });
   settings.WriteIntSetting(kKeyTop, 7);
-  ASSERT_EQ(WriteFileAtomic(path, ""), "");  // gone from under us: the next write must show
+  ASSERT_TRUE(WriteFileAtomic(path, "").ok());  // gone from under us: the next write must show
   settings.WriteIntSetting(kKeyTop, 7);
   EXPECT_EQ(settings.ReadIntSetting(kKeyTop), 7) << "a missing value is written";
   struct stat before {};

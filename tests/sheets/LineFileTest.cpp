@@ -83,7 +83,7 @@ TEST(LineFile, WritesAndReadsBytesUnchanged) {
   QTemporaryDir dir;
   const std::string path = dir.path().toStdString() + "/x.txt";
   const Lines lines = {"Gr\xfc\xdf" "e", "\xef\xbb\xbf" "bom is just bytes", ""};
-  ASSERT_EQ(SaveLines(path, lines), "");
+  ASSERT_TRUE(SaveLines(path, lines).ok());
   EXPECT_EQ(Read(path), "Gr\xfc\xdf" "e\r\n\xef\xbb\xbf" "bom is just bytes\r\n\r\n");
   Lines back;
   std::string error;
@@ -103,9 +103,9 @@ TEST(LineFile, ReadingAMissingFileOrAFolderFailsWithAGermanReason) {
 TEST(LineFile, AFailedWriteLeavesTheOldFileAndNoLeftovers) {
   QTemporaryDir dir;
   const std::string path = dir.path().toStdString() + "/x.txt";
-  ASSERT_EQ(WriteFileAtomic(path, "old\r\n"), "");
+  ASSERT_TRUE(WriteFileAtomic(path, "old\r\n").ok());
   SetWriteFaultForTesting([](const std::string&) { return true; });
-  const std::string error = WriteFileAtomic(path, std::string(100000, 'n'));
+  const std::string error = WriteFileAtomic(path, std::string(100000, 'n')).reason();
   SetWriteFaultForTesting(nullptr);
   EXPECT_NE(error, "");
   EXPECT_EQ(Read(path), "old\r\n");
@@ -114,17 +114,17 @@ TEST(LineFile, AFailedWriteLeavesTheOldFileAndNoLeftovers) {
 
 TEST(LineFile, WritingToAFolderOrIntoAMissingFolderFails) {
   QTemporaryDir dir;
-  EXPECT_NE(WriteFileAtomic(dir.path().toStdString(), "x"), "");
-  EXPECT_NE(WriteFileAtomic(dir.path().toStdString() + "/missing/x.txt", "x"), "");
+  EXPECT_FALSE(WriteFileAtomic(dir.path().toStdString(), "x").ok());
+  EXPECT_FALSE(WriteFileAtomic(dir.path().toStdString() + "/missing/x.txt", "x").ok());
 }
 
 TEST(LineFile, ALinkKeepsPointingAtItsTargetWhichIsWritten) {
   QTemporaryDir dir;
   const QString target = dir.path() + "/elsewhere.txt";
   const QString link = dir.path() + "/01.txt";
-  ASSERT_EQ(WriteFileAtomic(target.toStdString(), "old"), "");
+  ASSERT_TRUE(WriteFileAtomic(target.toStdString(), "old").ok());
   ASSERT_TRUE(QFile::link(target, link));
-  ASSERT_EQ(WriteFileAtomic(link.toStdString(), "new"), "");
+  ASSERT_TRUE(WriteFileAtomic(link.toStdString(), "new").ok());
   EXPECT_TRUE(QFileInfo(link).isSymLink());
   EXPECT_EQ(Read(target.toStdString()), "new");
 }
@@ -136,7 +136,7 @@ TEST(LineFile, FailedWritesLeaveNoOpenFilesBehind) {
   const std::string path = dir.path().toStdString() + "/x.txt";
   const int before = OpenFiles();
   SetWriteFaultForTesting([](const std::string&) { return true; });
-  for (int i = 0; i < 20; ++i) EXPECT_NE(WriteFileAtomic(path, "data"), "");
+  for (int i = 0; i < 20; ++i) EXPECT_FALSE(WriteFileAtomic(path, "data").ok());
   SetWriteFaultForTesting(nullptr);
   EXPECT_EQ(OpenFiles(), before);
 }
@@ -146,10 +146,10 @@ TEST(LineFile, AChainOfLinksIsFollowedToTheEnd) {
   const QString target = dir.path() + "/ziel.txt";
   const QString middle = dir.path() + "/mitte.txt";
   const QString link = dir.path() + "/01.txt";
-  ASSERT_EQ(WriteFileAtomic(target.toStdString(), "alt"), "");
+  ASSERT_TRUE(WriteFileAtomic(target.toStdString(), "alt").ok());
   ASSERT_TRUE(QFile::link(target, middle));
   ASSERT_TRUE(QFile::link(middle, link));
-  ASSERT_EQ(WriteFileAtomic(link.toStdString(), "neu"), "");
+  ASSERT_TRUE(WriteFileAtomic(link.toStdString(), "neu").ok());
   EXPECT_TRUE(QFileInfo(link).isSymLink());
   EXPECT_TRUE(QFileInfo(middle).isSymLink());
   EXPECT_EQ(Read(target.toStdString()), "neu");
@@ -159,18 +159,18 @@ TEST(LineFile, AReadOnlyFileIsNotReplaced) {
   if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
   QTemporaryDir dir;
   const QString path = dir.path() + "/x.txt";
-  ASSERT_EQ(WriteFileAtomic(path.toStdString(), "alt"), "");
+  ASSERT_TRUE(WriteFileAtomic(path.toStdString(), "alt").ok());
   ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner));
-  EXPECT_NE(WriteFileAtomic(path.toStdString(), "neu").find("schreibgeschützt"), std::string::npos);
+  EXPECT_NE(WriteFileAtomic(path.toStdString(), "neu").reason().find("schreibgeschützt"), std::string::npos);
   EXPECT_EQ(Read(path.toStdString()), "alt");
 }
 
 TEST(LineFile, ReplacingAFileKeepsItsPermissions) {
   QTemporaryDir dir;
   const QString path = dir.path() + "/x.txt";
-  ASSERT_EQ(WriteFileAtomic(path.toStdString(), "a"), "");
+  ASSERT_TRUE(WriteFileAtomic(path.toStdString(), "a").ok());
   ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
-  ASSERT_EQ(WriteFileAtomic(path.toStdString(), "b"), "");
+  ASSERT_TRUE(WriteFileAtomic(path.toStdString(), "b").ok());
   namespace fs = std::filesystem;
   EXPECT_EQ(fs::status(path.toStdString()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
@@ -231,11 +231,11 @@ TEST(LineFile, AFileWithTwoNamesIsWrittenInPlaceSoBothSeeTheText) {
   QTemporaryDir dir;
   const std::string one = dir.path().toStdString() + "/eins.txt";
   const std::string two = dir.path().toStdString() + "/zwei.txt";
-  ASSERT_EQ(WriteFileAtomic(one, "alt\r\n"), "");
+  ASSERT_TRUE(WriteFileAtomic(one, "alt\r\n").ok());
   ASSERT_EQ(::link(one.c_str(), two.c_str()), 0);
-  ASSERT_EQ(WriteFileAtomic(two, "neu und länger\r\n"), "");
+  ASSERT_TRUE(WriteFileAtomic(two, "neu und länger\r\n").ok());
   EXPECT_EQ(Read(one), "neu und länger\r\n");
-  ASSERT_EQ(WriteFileAtomic(one, "kurz\r\n"), "");
+  ASSERT_TRUE(WriteFileAtomic(one, "kurz\r\n").ok());
   EXPECT_EQ(Read(two), "kurz\r\n") << "the rest of the longer text is cut off";
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary file left";
 }
@@ -248,7 +248,7 @@ TEST(LineFile, ReadErrorsAreGerman) {
   EXPECT_FALSE(ReadFileBytes(dir.path().toStdString(), data, error));
   EXPECT_NE(error.find("ist ein Ordner, keine Datei."), std::string::npos) << error;
   const std::string locked = dir.path().toStdString() + "/gesperrt.txt";
-  ASSERT_EQ(WriteFileAtomic(locked, "x"), "");
+  ASSERT_TRUE(WriteFileAtomic(locked, "x").ok());
   ::chmod(locked.c_str(), 0);
   if (::access(locked.c_str(), R_OK) == 0) GTEST_SKIP() << "root reads every file";
   EXPECT_FALSE(ReadFileBytes(locked, data, error));

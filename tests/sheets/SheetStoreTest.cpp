@@ -21,7 +21,8 @@ class SheetStoreTest : public ::testing::Test {
   SheetStore::KeepVersion KeepInto(std::vector<std::pair<int, std::string>>& kept) {
     return [this, &kept](int sheet, std::string_view bytes) {
       kept.emplace_back(sheet, std::string(bytes));
-      return SheetStore::Kept{keepFails_ ? "" : "verlauf/" + std::to_string(kept.size()), keepFails_ ? "voll" : ""};
+      return SheetStore::Kept{keepFails_ ? "" : "verlauf/" + std::to_string(kept.size()),
+                              keepFails_ ? Result::Failed("voll") : Result()};
     };
   }
   std::string Dir() const { return dir_.path().toStdString(); }
@@ -31,7 +32,7 @@ class SheetStoreTest : public ::testing::Test {
     return ReadFileBytes(Path(sheet), data, error) ? data : "<missing>";
   }
   // Another program writes as sync tools do: a new file renamed over the old.
-  void Other(int sheet, const std::string& bytes) { ASSERT_EQ(WriteFileAtomic(Path(sheet), bytes), ""); }
+  void Other(int sheet, const std::string& bytes) { ASSERT_TRUE(WriteFileAtomic(Path(sheet), bytes).ok()); }
   // Back-dates a file, so that a rewrite would show in its time stamp.
   void Age(int sheet) {
     struct utimbuf old {1000000000, 1000000000};
@@ -189,6 +190,45 @@ TEST_F(SheetStoreTest, ASheetReplacedWhileKladdoWasClosedKeepsKladdosLastTextAsA
   struct stat st {};
   ASSERT_EQ(::stat(seen.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(SheetStoreTest, ALastSeenTextThatCannotBeKeptStaysForTheNextStart) {
+  QTemporaryDir state;
+  const std::string seen = state.path().toStdString() + "/zuletzt";
+  store_.setLastSeenFolder(seen);
+  Other(7, "alt\r\n");
+  store_.LoadAll();
+  store_.setBuffer(7, {"zuletzt in Kladdo"});
+  store_.SaveAll(Editor());
+  store_.RememberLastSeen();  // Kladdo closes
+  Other(7, "vom anderen Rechner\r\n");
+  for (const bool fails : {true, false}) {
+    SCOPED_TRACE(fails ? "the history takes nothing" : "the history works again");
+    keepFails_ = fails;
+    kept_.clear();
+    SheetStore restarted(DataFolder(Dir(), "kladdo.ini"));
+    restarted.setLastSeenFolder(seen);
+    restarted.setKeepVersion(KeepInto(kept_));
+    restarted.LoadAll();
+    restarted.RememberLastSeen();
+    // Offered each time until a version holds it.
+    EXPECT_EQ(kept_, (std::vector<std::pair<int, std::string>>{{7, "zuletzt in Kladdo\r\n"}}));
+  }
+  SheetStore third(DataFolder(Dir(), "kladdo.ini"));
+  third.setLastSeenFolder(seen);
+  kept_.clear();
+  third.setKeepVersion(KeepInto(kept_));
+  third.LoadAll();
+  EXPECT_TRUE(kept_.empty()) << "kept once, the old copy is gone";
+}
+
+TEST(SheetNumberDeathTest, ANumberOutsideTheTenSheetsStopsTheProgram) {
+  for (const int sheet : {0, 11, -1}) {
+    SCOPED_TRACE(sheet);
+    EXPECT_DEATH(SheetStore::Letter(sheet), "Datenblatt -?[0-9]+ gibt es nicht");
+  }
+  EXPECT_EQ(SheetStore::Letter(1), "a");
+  EXPECT_EQ(SheetStore::Letter(10), "k");
 }
 
 TEST_F(SheetStoreTest, AnotherTextIsTakenOnlyOnceKladdosOwnIsKept) {

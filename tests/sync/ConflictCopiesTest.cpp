@@ -19,7 +19,7 @@ namespace {
 class ConflictCopiesTest : public ::testing::Test {
  protected:
   std::string Dir() const { return dir_.path().toStdString(); }
-  void Put(const std::string& name, const std::string& bytes) { ASSERT_EQ(WriteFileAtomic(Dir() + "/" + name, bytes), ""); }
+  void Put(const std::string& name, const std::string& bytes) { ASSERT_TRUE(WriteFileAtomic(Dir() + "/" + name, bytes).ok()); }
   bool Exists(const std::string& name) const {
     struct stat st {};
     return ::lstat((Dir() + "/" + name).c_str(), &st) == 0;

@@ -28,15 +28,15 @@ void EarlierVersions::Choose() {
     rows.push_back({v.time.toString(QStringLiteral("dd.MM.yyyy  hh:mm:ss")).toStdString(), VersionFirstLine(v.path),
                     SizeText(v.size)});
   const auto chosen = dialogs_.ChooseVersion("Frühere Fassungen von Datenblatt " + letter, rows, [&](std::size_t i) {
-    std::string bytes, error;
-    if (!ReadFileBytes(versions[i].path, bytes, error)) return error;
+    std::string bytes;
+    if (const Result read = ReadFileBytes(versions[i].path, bytes); !read.ok()) return read.reason();
     if (bytes.size() > kPreviewBytes) bytes.resize(kPreviewBytes);
     return FileTextToEditorText(bytes);
   });
   if (!chosen || *chosen >= versions.size()) return;
-  std::string bytes, error;
-  if (!ReadFileBytes(versions[*chosen].path, bytes, error)) {
-    dialogs_.Message(error, Dialogs::Style::Error);
+  std::string bytes;
+  if (const Result read = ReadFileBytes(versions[*chosen].path, bytes); !read.ok()) {
+    dialogs_.Message(read.reason(), Dialogs::Style::Error);
     return;
   }
   // The text shown now becomes a version itself, so this can be undone

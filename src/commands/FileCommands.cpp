@@ -21,9 +21,9 @@ void FileCommands::LoadCommandLineFile(const std::string& path) {
     commandLineFile_.clear();
     return;
   }
-  std::string data, error;
-  if (!ReadFileBytes(commandLineFile_, data, error)) {
-    dialogs_.Message(error, Dialogs::Style::Error);
+  std::string data;
+  if (const Result read = ReadFileBytes(commandLineFile_, data); !read.ok()) {
+    dialogs_.Message(read.reason(), Dialogs::Style::Error);
     // A file that could not be read is never written over by save-as.
     commandLineFile_.clear();
     return;
@@ -51,9 +51,9 @@ void FileCommands::OpenFile() {
   if (editor_.LineCount() >= 1) dialogs_.Message("Datei wird überschrieben, falls kein Abbruch.");
   const auto path = dialogs_.OpenFileName(saveAsPath_);
   if (!path) return;
-  std::string data, error;
-  if (!ReadFileBytes(*path, data, error)) {
-    dialogs_.Message(error, Dialogs::Style::Error);
+  std::string data;
+  if (const Result read = ReadFileBytes(*path, data); !read.ok()) {
+    dialogs_.Message(read.reason(), Dialogs::Style::Error);
     return;
   }
   // The text shown now is replaced: keep it as a version of the sheet, or
@@ -71,9 +71,9 @@ void FileCommands::OpenFile() {
 Result FileCommands::KeepBeforeWritingInPlace(const std::string& path) {
   const std::string folder = path.substr(0, path.rfind('/'));
   if (FolderIsWritable(folder.empty() ? "/" : folder)) return {};
-  std::string bytes, error;
+  std::string bytes;
   // A file that cannot be read has no text to keep; the write tells why.
-  if (!ReadFileBytes(path, bytes, error)) return {};
+  if (!ReadFileBytes(path, bytes).ok()) return {};
   return session_.history().Keep(session_.current(), bytes).result;
 }
 

@@ -34,8 +34,8 @@ void HelpCommands::OpenWebPage(const std::string& url) {
   // show it; the browser needs it as files.
   bool ready = true;
   if (url.rfind(ManualUrl(), 0) == 0) {
-    if (const std::string error = WriteManual(ManualFolder()); !error.empty()) {
-      dialogs_.Message(error, Dialogs::Style::Error);
+    if (const Result written = WriteManual(ManualFolder()); !written.ok()) {
+      dialogs_.Message(written.reason(), Dialogs::Style::Error);
       ready = false;
     }
   }

@@ -46,8 +46,7 @@ void SampleCommands::ShowSampleAmounts() {
 void SampleCommands::ShowBackup() {
   const std::string backupPath = session_.store().folder().SheetFilePath(kBackupName);
   Lines backup;
-  std::string error;
-  if (!LoadLines(backupPath, backup, error)) {
+  if (!LoadLines(backupPath, backup).ok()) {
     dialogs_.Message("Noch keine Datei gesichert.");
     return;
   }

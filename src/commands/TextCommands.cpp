@@ -24,10 +24,10 @@ void TextCommands::Search() {
 
 void TextCommands::WrapLongLines() {
   Lines wrapped;
-  const std::string error =
+  const Result written =
       WrapThroughScratchFile(editor_.GetLines(), session_.store().folder().SheetFilePath("zz"), wrapped);
-  if (!error.empty()) {
-    dialogs_.Message(error, Dialogs::Style::Error);
+  if (!written.ok()) {
+    dialogs_.Message(written.reason(), Dialogs::Style::Error);
     return;
   }
   ReplaceAllLines(editor_, wrapped);

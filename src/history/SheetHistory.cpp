@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "sheets/ConflictNames.h"
+#include "sheets/FileStamp.h"
 #include "sheets/LineFile.h"
 #include "sheets/SheetStore.h"
 
@@ -163,7 +164,7 @@ namespace {
 std::int64_t FolderStamp(const std::string& dir) {
   struct stat st {};
   if (::stat(dir.c_str(), &st) != 0) return -1;
-  return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return Nanoseconds(st.st_mtim);
 }
 }  // namespace
 
@@ -209,9 +210,9 @@ std::optional<HistoryVersion> TakeConflictVersion(const std::string& dir, const 
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   std::optional<HistoryVersion> v = ParseVersionName(*ConflictCopyOriginal(name));
-  std::string copy, original, error;
-  if (!ReadFileBytes(path, copy, error)) return std::nullopt;
-  if (ReadFileBytes(dir + "/" + *ConflictCopyOriginal(name), original, error) && original == copy) {
+  std::string copy, original;
+  if (!ReadFileBytes(path, copy).ok()) return std::nullopt;
+  if (ReadFileBytes(dir + "/" + *ConflictCopyOriginal(name), original).ok() && original == copy) {
     ::unlink(path.c_str());
     return std::nullopt;
   }
@@ -341,8 +342,8 @@ std::string SheetHistory::NewestIfEqual(int sheet, std::string_view fileBytes) c
   const std::vector<HistoryVersion>& all = Listing();
   const auto newest = std::find_if(all.begin(), all.end(), [sheet](const auto& v) { return v.sheet == sheet; });
   if (newest == all.end() || newest->size != fileBytes.size()) return {};
-  std::string bytes, error;
-  return ReadFileBytes(newest->path, bytes, error) && bytes == fileBytes ? newest->path : std::string();
+  std::string bytes;
+  return ReadFileBytes(newest->path, bytes).ok() && bytes == fileBytes ? newest->path : std::string();
 }
 
 void SheetHistory::Prune() { PruneListed(ListAll()); }

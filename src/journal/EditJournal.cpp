@@ -40,8 +40,8 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
-std::string WriteError(const std::string& path, int err) {
-  return "Das Protokoll \"" + path + "\" konnte nicht geschrieben werden: " + SystemError(err);
+Result WriteError(const std::string& path, int err) {
+  return Result::Failed("Das Protokoll \"" + path + "\" konnte nicht geschrieben werden: " + SystemError(err));
 }
 
 // Writes `contents` as the journal at `path` through a new file renamed into
@@ -51,12 +51,12 @@ EditJournal::Written WriteJournalFile(const std::string& path, std::string_view 
   std::string temp = FolderOf(path) + "/." + path.substr(path.rfind('/') + 1) + ".neu-XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) {
-    written.error = WriteError(path, errno);
+    written.result = WriteError(path, errno);
     return written;
   }
   ::fchmod(fd, 0600);
   if (!WriteAll(fd, contents) || ::rename(temp.c_str(), path.c_str()) != 0) {
-    written.error = WriteError(path, errno);
+    written.result = WriteError(path, errno);
     ::close(fd);
     ::unlink(temp.c_str());
     return written;
@@ -78,7 +78,9 @@ EditJournal::~EditJournal() {
 }
 
 void EditJournal::Close() {
-  SettleAside();
+  // Dropped: the journal file is given up here; a failed write aside shows
+  // at the next flush, which starts a new one.
+  (void)SettleAside();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
 }
@@ -132,7 +134,9 @@ void EditJournal::Begin() {
               SheetFileRecord();
   } else if (text.size() >= kWriteAsideAbove) {
     // Only the copy is made here: the edit that follows changes the text.
-    WriteSnapshot();
+    // Dropped: a large text is written aside, and that write reports at the
+    // next flush.
+    (void)WriteSnapshot();
   } else {
     header_ = journal::EncodeMagic() + journal::EncodeSnapshotBase(sheet_, text) + SheetFileRecord();
   }
@@ -170,17 +174,17 @@ void EditJournal::Deleting(std::uint64_t position, std::uint64_t length) {
   pending_.push_back({false, position, length, {}});
 }
 
-std::string EditJournal::WriteWhole(std::string_view contents) {
+Result EditJournal::WriteWhole(std::string_view contents) {
   Close();
   // Until a whole write works, the next flush starts anew from the text.
   broken_ = true;
   return TakeWritten(WriteJournalFile(path_, contents));
 }
 
-std::string EditJournal::TakeWritten(Written written) {
+Result EditJournal::TakeWritten(Written written) {
   if (written.fd < 0) {
     broken_ = true;
-    return written.error;
+    return written.result;
   }
   fd_ = written.fd;
   fileSize_ = written.size;
@@ -190,7 +194,7 @@ std::string EditJournal::TakeWritten(Written written) {
   return {};
 }
 
-std::string EditJournal::WriteSnapshot() {
+Result EditJournal::WriteSnapshot() {
   const std::string_view text = text_();
   header_.clear();
   if (text.size() < kWriteAsideAbove) {
@@ -211,17 +215,17 @@ std::string EditJournal::WriteSnapshot() {
   return {};
 }
 
-std::string EditJournal::SettleAside() {
+Result EditJournal::SettleAside() {
   if (!aside_.valid()) return {};
   return TakeWritten(aside_.get());
 }
 
-std::string EditJournal::Flush() {
+Result EditJournal::Flush() {
   if (path_.empty() || !started_) return {};
   if (aside_.valid()) {
     // The edits wait in memory until their base is on disk.
     if (aside_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return {};
-    if (std::string error = SettleAside(); !error.empty()) return error;
+    if (Result settled = SettleAside(); !settled.ok()) return settled;
   }
   std::string records;
   for (const journal::Edit& e : pending_) records += journal::EncodeEdit(e);
@@ -250,8 +254,9 @@ void EditJournal::Discard(bool textIsSheetFile, std::optional<SheetFile> file,
 
 void EditJournal::FlushAllForExit() {
   for (EditJournal* j : Live()) {
-    j->SettleAside();
-    j->Flush();
+    // Dropped: the process is going; nobody is left to tell.
+    (void)j->SettleAside();
+    (void)j->Flush();
   }
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "journal/JournalFormat.h"
+#include "sheets/Result.h"
 
 namespace kladdo {
 
@@ -79,7 +80,7 @@ class EditJournal {
 
   bool pending() const { return !pending_.empty() || (!baseWritten_ && started_) || aside_.valid(); }
   // Writes what was recorded; returns "" or the reason (German).
-  std::string Flush();
+  Result Flush();
   // The sheet is saved: the file goes, and the saved text is the new base.
   void Discard(bool textIsSheetFile, std::optional<SheetFile> file = std::nullopt,
                std::optional<SheetFileState> sheetFile = std::nullopt);
@@ -92,7 +93,7 @@ class EditJournal {
   // A base is being written aside: flush again later.
   bool writingAside() const { return aside_.valid(); }
   // Waits for a base being written aside and takes it in; "" or the reason.
-  std::string SettleAside();
+  Result SettleAside();
 
   // Writes what every journal holds, without syncing: for the last moments
   // of a process that is being torn down (a lost display).
@@ -102,17 +103,17 @@ class EditJournal {
   struct Written {
     int fd = -1;
     std::uint64_t size = 0;
-    std::string error;
+    Result result;
   };
 
  private:
   void Begin();
   std::uint64_t TextSize() const { return size_ ? size_() : text_().size(); }
-  std::string WriteWhole(std::string_view contents);
+  Result WriteWhole(std::string_view contents);
   // Starts a new journal from the text as it is now; a large one is copied
   // and written aside.
-  std::string WriteSnapshot();
-  std::string TakeWritten(Written written);
+  Result WriteSnapshot();
+  Result TakeWritten(Written written);
   // The record of the sheet file at the start, or nothing.
   std::string SheetFileRecord() const;
   void Close();

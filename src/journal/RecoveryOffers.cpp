@@ -29,8 +29,8 @@ constexpr std::size_t kHistorySearch = 200;
 std::string TwoDigits(int n) { return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10); }
 
 std::string SavedText(const SheetStore& store, int sheet) {
-  std::string bytes, error;
-  if (!ReadFileBytes(store.SheetFilePath(sheet), bytes, error)) return {};
+  std::string bytes;
+  if (!ReadFileBytes(store.SheetFilePath(sheet), bytes).ok()) return {};
   return FileTextToEditorText(bytes);
 }
 
@@ -46,14 +46,14 @@ bool FitsBase(const journal::Parsed& p, const std::string& bytes, std::string& b
 }
 
 bool FindBase(const journal::Parsed& p, const SheetStore& store, const SheetHistory* history, std::string& base) {
-  std::string bytes, error;
-  if (!p.baseFile.empty() && ReadFileBytes(p.baseFile, bytes, error) && FitsBase(p, bytes, base)) return true;
-  if (ReadFileBytes(store.SheetFilePath(p.sheet), bytes, error) && FitsBase(p, bytes, base)) return true;
+  std::string bytes;
+  if (!p.baseFile.empty() && ReadFileBytes(p.baseFile, bytes).ok() && FitsBase(p, bytes, base)) return true;
+  if (ReadFileBytes(store.SheetFilePath(p.sheet), bytes).ok() && FitsBase(p, bytes, base)) return true;
   if (!history) return false;
   std::size_t looked = 0;
   for (const HistoryVersion& v : history->List(p.sheet)) {
     if (++looked > kHistorySearch) break;
-    if (v.size < p.baseLength || !ReadFileBytes(v.path, bytes, error)) continue;
+    if (v.size < p.baseLength || !ReadFileBytes(v.path, bytes).ok()) continue;
     if (FitsBase(p, bytes, base)) return true;
   }
   return false;
@@ -62,8 +62,8 @@ bool FindBase(const journal::Parsed& p, const SheetStore& store, const SheetHist
 // Whether the sheet file is no longer what it was when the journal began.
 bool SheetFileChangedSince(const journal::Parsed& p, const SheetStore& store) {
   if (!p.knowsSheetFile) return false;
-  std::string bytes, error;
-  const bool exists = ReadFileBytes(store.SheetFilePath(p.sheet), bytes, error);
+  std::string bytes;
+  const bool exists = ReadFileBytes(store.SheetFilePath(p.sheet), bytes).ok();
   if (!exists || !p.sheetFileExisted) return exists != p.sheetFileExisted && !IsBlank(bytes);
   return bytes.size() != p.sheetFileSize || HashBytes(bytes) != p.sheetFileHash;
 }
@@ -88,8 +88,8 @@ std::vector<RecoveryOffer> CollectRecoveryOffers(const std::string& folder, cons
     const int sheet = m.captured(1).toInt();
     if (sheet < 1 || sheet > SheetStore::kSheetCount) continue;
     const std::string path = info.absoluteFilePath().toStdString();
-    std::string bytes, error;
-    if (!ReadFileBytes(path, bytes, error)) continue;  // offered again once it can be read
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes).ok()) continue;  // offered again once it can be read
     RecoveryOffer offer;
     offer.sheet = sheet;
     offer.run = m.captured(2).toStdString();

@@ -25,20 +25,20 @@ std::string ManualPageText() {
       .toStdString();
 }
 
-std::string WriteManual(const std::string& folder) {
+Result WriteManual(const std::string& folder) {
   const QString target = QString::fromStdString(folder);
   if (!QDir().mkpath(target))
-    return "Der Ordner \"" + folder + "\" für das Handbuch kann nicht angelegt werden.";
+    return Result::Failed("Der Ordner \"" + folder + "\" für das Handbuch kann nicht angelegt werden.");
   QDirIterator it(QString::fromLatin1(kResourceFolder), QDir::Files);
-  if (!it.hasNext()) return "Das Handbuch fehlt in diesem Programm.";
+  if (!it.hasNext()) return Result::Failed("Das Handbuch fehlt in diesem Programm.");
   while (it.hasNext()) {
     const QString from = it.next();
     const std::string path = folder + "/" + it.fileName().toStdString();
     const QByteArray bytes = ResourceBytes(from);
-    std::string present, ignored;
-    if (ReadFileBytes(path, present, ignored) && present == bytes.toStdString()) continue;
+    std::string present;
+    if (ReadFileBytes(path, present).ok() && present == bytes.toStdString()) continue;
     if (const Result written = WriteFileAtomic(path, std::string_view(bytes.constData(), bytes.size())); !written.ok())
-      return written.reason();
+      return written;
   }
   return {};
 }

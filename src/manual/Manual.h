@@ -5,6 +5,8 @@
 // written into a folder of the user's cache.
 #include <string>
 
+#include "sheets/Result.h"
+
 namespace kladdo {
 
 inline constexpr const char* kManualPage = "handbuch.html";
@@ -15,7 +17,7 @@ inline constexpr const char* kMakersSection = "wer-macht-kladdo";
 // Writes the manual's page and pictures into `folder` (made when missing);
 // files that already hold the same bytes are left alone. Returns the empty
 // text on success, otherwise the reason in German.
-std::string WriteManual(const std::string& folder);
+Result WriteManual(const std::string& folder);
 
 // The manual's page as it is compiled in (for tests and checks).
 std::string ManualPageText();

@@ -101,7 +101,7 @@ void JournalRecorder::FlushNow() {
   idle_.stop();
   longest_.stop();
   if (!journal_->pending()) return;
-  if (const std::string error = journal_->Flush(); !error.empty()) emit failed(QString::fromStdString(error));
+  if (const Result flushed = journal_->Flush(); !flushed.ok()) emit failed(QString::fromStdString(flushed.reason()));
   // The edits wait for their base, written on another thread.
   if (journal_->writingAside()) idle_.start();
 }

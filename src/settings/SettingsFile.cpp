@@ -15,8 +15,7 @@ enum class LoadResult { Loaded, Missing, Unreadable };
 // cannot be read (a folder in its place, a link loop, an I/O error) must not
 // be overwritten by a write that would keep just one pair of it.
 LoadResult LoadSettings(const std::string& path, Lines& lines) {
-  std::string error;
-  if (LoadLines(path, lines, error)) return LoadResult::Loaded;
+  if (LoadLines(path, lines).ok()) return LoadResult::Loaded;
   lines.clear();
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);

@@ -59,20 +59,18 @@ void AskForHugePages(char* data, std::size_t size) {
 
 }  // namespace
 
-bool ReadFileBytes(const std::string& path, std::string& data, std::string& error) {
+Result ReadFileBytes(const std::string& path, std::string& data) {
   // The path's bytes as they are: a name that is not UTF-8 opens too.
   struct stat st {};
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
-    error = "\"" + path + "\" ist ein Ordner, keine Datei.";
-    return false;
+    return Result::Failed("\"" + path + "\" ist ein Ordner, keine Datei.");
   }
   if (fd < 0) {
     const int err = errno;
-    error = "Die Datei \"" + path + "\" kann nicht gelesen werden: " +
-            (err == ENOENT ? std::string("Es gibt sie nicht.") : SystemError(err));
-    return false;
+    return Result::Failed("Die Datei \"" + path + "\" kann nicht gelesen werden: " +
+                          (err == ENOENT ? std::string("Es gibt sie nicht.") : SystemError(err)));
   }
   data.clear();
   if (st.st_size > 0) {
@@ -86,14 +84,13 @@ bool ReadFileBytes(const std::string& path, std::string& data, std::string& erro
     if (n < 0) {
       const int err = errno;
       ::close(fd);
-      error = "Die Datei \"" + path + "\" kann nicht gelesen werden: " + SystemError(err);
-      return false;
+      return Result::Failed("Die Datei \"" + path + "\" kann nicht gelesen werden: " + SystemError(err));
     }
     if (n == 0) break;
     data.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  return true;
+  return {};
 }
 
 std::string BigBuffer(std::size_t capacity) {
@@ -103,11 +100,11 @@ std::string BigBuffer(std::size_t capacity) {
   return buffer;
 }
 
-bool LoadLines(const std::string& path, Lines& lines, std::string& error) {
+Result LoadLines(const std::string& path, Lines& lines) {
   std::string data;
-  if (!ReadFileBytes(path, data, error)) return false;
+  if (Result read = ReadFileBytes(path, data); !read.ok()) return read;
   lines = SplitLines(data);
-  return true;
+  return {};
 }
 
 // The system's reason in German where users meet it most often.

@@ -25,8 +25,8 @@ std::string JoinLines(const Lines& lines);
 // The system's reason for a failed file operation, in German.
 std::string SystemError(int err);
 
-// Reads a whole file. Returns false and fills `error` (German) on failure.
-bool ReadFileBytes(const std::string& path, std::string& data, std::string& error);
+// Reads a whole file into `data`.
+Result ReadFileBytes(const std::string& path, std::string& data);
 
 // An empty string with room for `capacity` bytes, in memory the kernel may
 // back with 2 MB pages: a big copy made while the user types costs its page
@@ -34,7 +34,7 @@ bool ReadFileBytes(const std::string& path, std::string& data, std::string& erro
 std::string BigBuffer(std::size_t capacity);
 
 // Reads a file and splits it into lines.
-bool LoadLines(const std::string& path, Lines& lines, std::string& error);
+Result LoadLines(const std::string& path, Lines& lines);
 
 // Writes `data` as a new file renamed over the old one, then syncs the folder,
 // so a crash or a full disk leaves either the old file or the new one.

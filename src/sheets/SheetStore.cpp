@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "sheets/FileStamp.h"
 #include "sheets/TextHash.h"
 
 namespace kladdo {
@@ -67,33 +68,33 @@ std::string SheetStore::Caption(int sheet, int currentSheet) {
 
 std::string SheetStore::SheetFilePath(int sheet) const { return folder_.SheetFilePath(FileName(sheet)); }
 
-bool ProbeSheetFile(const std::string& path, const SheetStore::FileState* known, SheetStore::FileState& state,
-                    std::optional<std::string>& bytes, std::string& error) {
+Result ProbeSheetFile(const std::string& path, const SheetStore::FileState* known, SheetStore::FileState& state,
+                      std::optional<std::string>& bytes) {
   state = SheetStore::FileState{};
   bytes.reset();
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
     state.bytesHash = state.textHash = HashBytes({});
-    return true;
+    return {};
   }
   state.exists = true;
   state.size = static_cast<std::uint64_t>(st.st_size);
-  state.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  state.ctimeNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  state.mtimeNs = Nanoseconds(st.st_mtim);
+  state.ctimeNs = Nanoseconds(st.st_ctim);
   state.inode = static_cast<std::uint64_t>(st.st_ino);
   if (known && known->exists && known->size == state.size && known->mtimeNs == state.mtimeNs &&
       known->ctimeNs == state.ctimeNs && known->inode == state.inode) {
     state.bytesHash = known->bytesHash;
     state.textHash = known->textHash;
-    return true;
+    return {};
   }
   std::string data;
-  if (!ReadFileBytes(path, data, error)) return false;
+  if (Result read = ReadFileBytes(path, data); !read.ok()) return read;
   state.bytesHash = HashBytes(data);
   // Files Kladdo wrote are in its own form already: no second pass.
   state.textHash = IsNormalFileText(data) ? state.bytesHash : HashAsFileText(data);
   bytes = std::move(data);
-  return true;
+  return {};
 }
 
 const Lines& SheetStore::buffer(int sheet) const {
@@ -152,8 +153,8 @@ std::optional<std::string> SheetStore::LastSeenIfReplaced(int sheet, std::uint64
   struct stat st {};
   if (::lstat(LastSeenPath(sheet, fileHash).c_str(), &st) == 0) return std::nullopt;  // the same text
   for (const std::string& copy : LastSeenCopies(lastSeenFolder_, FileName(sheet))) {
-    std::string bytes, error;
-    if (::lstat(copy.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ReadFileBytes(copy, bytes, error) &&
+    std::string bytes;
+    if (::lstat(copy.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ReadFileBytes(copy, bytes).ok() &&
         !IsBlank(bytes))
       return bytes;
   }
@@ -175,10 +176,10 @@ void SheetStore::RememberLastSeen() {
     const std::string path = LastSeenPath(n, known.bytesHash);
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) continue;  // up to date
-    std::string bytes, error;
+    std::string bytes;
     if (BufferHash(n) == known.bytesHash) {
       if (!WriteFileAtomic(path, buffers_[Index(n)]).ok()) continue;  // kept next time
-    } else if (!ReadFileBytes(SheetFilePath(n), bytes, error) || HashBytes(bytes) != known.bytesHash ||
+    } else if (!ReadFileBytes(SheetFilePath(n), bytes).ok() || HashBytes(bytes) != known.bytesHash ||
                !WriteFileAtomic(path, bytes).ok()) {
       continue;
     }
@@ -191,8 +192,7 @@ void SheetStore::LoadAll() {
   for (int n = 1; n <= kSheetCount; ++n) {
     FileState state;
     std::optional<std::string> bytes;
-    std::string error;
-    if (ProbeSheetFile(SheetFilePath(n), nullptr, state, bytes, error) && bytes) {
+    if (ProbeSheetFile(SheetFilePath(n), nullptr, state, bytes).ok() && bytes) {
       // Replaced while Kladdo was closed (a sync tool): the text it last
       // saw goes into the history first.
       // When that fails, the copy stays where it is until a later start keeps it.
@@ -209,12 +209,12 @@ void SheetStore::LoadAll() {
   }
 }
 
-std::string SheetStore::KeepBeforeTaking(int sheet, std::string_view kladdoText) {
+Result SheetStore::KeepBeforeTaking(int sheet, std::string_view kladdoText) {
   if (!keepVersion_ || IsBlank(kladdoText)) return {};
   const Kept kept = keepVersion_(sheet, kladdoText);
   if (kept.ok()) return {};
-  return "Ein anderes Programm hat die Datei geändert; ihr neuer Text wurde nicht übernommen, weil der bisherige "
-         "nicht gesichert werden konnte: " + kept.reason();
+  return Result::Failed("Ein anderes Programm hat die Datei geändert; ihr neuer Text wurde nicht übernommen, weil "
+                        "der bisherige nicht gesichert werden konnte: " + kept.reason());
 }
 
 void SheetStore::Adopt(int sheet, const FileState& state, std::string bytes) {
@@ -243,10 +243,9 @@ SheetStore::SaveResult SheetStore::SaveBuffers() {
     const std::size_t i = Index(n);
     FileState& now = probed[i];
     std::optional<std::string> bytes;
-    std::string error;
-    if (!ProbeSheetFile(SheetFilePath(n), &known_[i], now, bytes, error)) {
+    if (Result checked = ProbeSheetFile(SheetFilePath(n), &known_[i], now, bytes); !checked.ok()) {
       // Unreadable now: writing over it could destroy another program's text.
-      result.failures.push_back({n, error});
+      result.failures.push_back({n, checked.reason()});
       continue;
     }
     const FileState& was = known_[i];
@@ -254,8 +253,8 @@ SheetStore::SaveResult SheetStore::SaveBuffers() {
     const bool fileChanged = now.exists && now.bytesHash != was.bytesHash;
     const bool bufferChanged = ours != was.textHash;
     if (fileChanged && !bufferChanged && now.textHash != was.textHash) {
-      if (std::string error = KeepBeforeTaking(n, buffers_[i]); !error.empty()) {
-        result.failures.push_back({n, std::move(error)});
+      if (const Result kept = KeepBeforeTaking(n, buffers_[i]); !kept.ok()) {
+        result.failures.push_back({n, kept.reason()});
         continue;
       }
       Adopt(n, now, std::move(*bytes));
@@ -272,8 +271,8 @@ SheetStore::SaveResult SheetStore::SaveBuffers() {
     if (now.exists && keepVersion_ && now.textHash != ours) {
       // A text is about to be replaced: keep it, unless it is blank.
       if (!bytes) {
-        if (!ReadFileBytes(SheetFilePath(n), bytes.emplace(), error)) {
-          result.failures.push_back({n, error});
+        if (Result read = ReadFileBytes(SheetFilePath(n), bytes.emplace()); !read.ok()) {
+          result.failures.push_back({n, read.reason()});
           continue;
         }
       }
@@ -302,8 +301,9 @@ SheetStore::SaveResult SheetStore::SaveBuffers() {
     }
     FileState state;
     std::optional<std::string> unused;
-    std::string error;
-    ProbeSheetFile(SheetFilePath(n), nullptr, state, unused, error);
+    // Dropped: a file just written that cannot be probed is probed again,
+    // and read, at the next save.
+    (void)ProbeSheetFile(SheetFilePath(n), nullptr, state, unused);
     // What was written is known without reading it back.
     if (state.exists) {
       state.bytesHash = state.textHash = BufferHash(n);
@@ -324,8 +324,8 @@ std::vector<int> SheetStore::TakeForeignChanges(const std::function<Lines()>& ed
     const std::size_t i = Index(n);
     FileState now;
     std::optional<std::string> bytes;
-    std::string error;
-    if (!ProbeSheetFile(SheetFilePath(n), &known_[i], now, bytes, error) || !now.exists) continue;
+    // An unreadable file is left as it is; the next save tells why.
+    if (!ProbeSheetFile(SheetFilePath(n), &known_[i], now, bytes).ok() || !now.exists) continue;
     const FileState& was = known_[i];
     if (now.bytesHash == was.bytesHash) {
       known_[i] = now;  // touched, not changed
@@ -338,7 +338,7 @@ std::vector<int> SheetStore::TakeForeignChanges(const std::function<Lines()>& ed
     if (ours != was.textHash) continue;  // both changed: the next save keeps both
     // Kladdo's text goes into the history before the other one replaces it.
     const std::string kladdoText = shown && BufferHash(n) != ours ? JoinLines(*shown) : buffers_[i];
-    if (!KeepBeforeTaking(n, kladdoText).empty()) continue;  // the next save tells why
+    if (!KeepBeforeTaking(n, kladdoText).ok()) continue;  // the next save tells why
     Adopt(n, now, std::move(*bytes));
     taken.push_back(n);
   }
@@ -369,7 +369,7 @@ struct Stamp {
 Stamp StampOf(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-  return {true, static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+  return {true, Nanoseconds(st.st_mtim)};
 }
 }  // namespace
 
@@ -381,9 +381,9 @@ std::vector<int> TakeOverSheets(const std::string& readOnlyFolder, const SheetSt
     const std::string to = store.SheetFilePath(n);
     const Stamp src = StampOf(from), dst = StampOf(to);
     if (!src.exists || (dst.exists && dst.mtimeNs >= src.mtimeNs)) continue;  // never over newer text
-    std::string text, old, error;
-    if (!ReadFileBytes(from, text, error)) continue;
-    if (dst.exists && ReadFileBytes(to, old, error)) {
+    std::string text, old;
+    if (!ReadFileBytes(from, text).ok()) continue;
+    if (dst.exists && ReadFileBytes(to, old).ok()) {
       if (old == text) continue;
       if (keep && !IsBlank(old) && !keep(n, old).ok()) continue;  // both are kept, or nothing moves
     }
@@ -398,9 +398,9 @@ std::vector<int> NewerSheetsIn(const std::string& other, const SheetStore& store
     const std::string there = other + "/" + SheetStore::FileName(n) + ".txt";
     const Stamp a = StampOf(there), b = StampOf(store.SheetFilePath(n));
     if (!a.exists || (b.exists && b.mtimeNs >= a.mtimeNs)) continue;
-    std::string x, y, error;
-    ReadFileBytes(there, x, error);
-    if (!b.exists ? !IsBlank(x) : (ReadFileBytes(store.SheetFilePath(n), y, error) && x != y)) newer.push_back(n);
+    std::string x, y;
+    ReadFileBytes(there, x).ok();
+    if (!b.exists ? !IsBlank(x) : (ReadFileBytes(store.SheetFilePath(n), y).ok() && x != y)) newer.push_back(n);
   }
   return newer;
 }

@@ -119,7 +119,7 @@ class SheetStore {
   void Adopt(int sheet, const FileState& state, std::string bytes);
   // Keeps Kladdo's text of a sheet as a version before another program's
   // text is taken; "" or why that cannot be done.
-  std::string KeepBeforeTaking(int sheet, std::string_view kladdoText);
+  Result KeepBeforeTaking(int sheet, std::string_view kladdoText);
   SaveResult SaveBuffers();
 
   // "07-<hash of the bytes>.txt" in the last-seen folder.
@@ -143,8 +143,8 @@ class SheetStore {
 // The state of a file as it is now; `bytes` is filled when it must be read
 // (when it differs from `known`, or always when `known` is null). Returns
 // false with an error text when the file exists but cannot be read.
-bool ProbeSheetFile(const std::string& path, const SheetStore::FileState* known, SheetStore::FileState& state,
-                    std::optional<std::string>& bytes, std::string& error);
+Result ProbeSheetFile(const std::string& path, const SheetStore::FileState* known, SheetStore::FileState& state,
+                      std::optional<std::string>& bytes);
 
 // True when every byte is a blank or a control character (codes 0 to 32).
 bool IsBlank(std::string_view text);

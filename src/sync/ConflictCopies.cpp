@@ -50,16 +50,16 @@ ConflictCopiesTaken TakeConflictCopies(const std::string& folder, const std::str
     }
     const int sheet = SheetOfConflictCopy(name);
     if (sheet == 0) continue;
-    std::string bytes, error;
-    if (!ReadFileBytes(path, bytes, error)) {
-      result.failures.push_back({sheet, name, error});
+    std::string bytes;
+    if (const Result read = ReadFileBytes(path, bytes); !read.ok()) {
+      result.failures.push_back({sheet, name, read.reason()});
       continue;
     }
     // Each sheet file is read once, however many copies it has.
     auto& sheetHash = sheetHashes[static_cast<std::size_t>(sheet - 1)];
     if (!sheetHash) {
-      std::string sheetBytes, ignored;
-      sheetHash = ReadFileBytes(folder + "/" + SheetStore::FileName(sheet) + ".txt", sheetBytes, ignored)
+      std::string sheetBytes;
+      sheetHash = ReadFileBytes(folder + "/" + SheetStore::FileName(sheet) + ".txt", sheetBytes).ok()
                       ? std::optional<std::uint64_t>(HashAsFileText(sheetBytes))
                       : std::optional<std::uint64_t>(0);
     }

@@ -78,7 +78,7 @@ Lines WrapLines(const Lines& lines, std::size_t W) {
   return out;
 }
 
-std::string WrapThroughScratchFile(const Lines& in, const std::string& scratchPath, Lines& out) {
+Result WrapThroughScratchFile(const Lines& in, const std::string& scratchPath, Lines& out) {
   // The file's text is the wrapped entries, each followed by CR LF.
   std::string text;
   {
@@ -92,13 +92,12 @@ std::string WrapThroughScratchFile(const Lines& in, const std::string& scratchPa
       text += "\r\n";
     });
   }
-  if (const Result written = WriteFileAtomic(scratchPath, text); !written.ok()) return written.reason();
+  if (Result written = WriteFileAtomic(scratchPath, text); !written.ok()) return written;
   text.clear();
   text.shrink_to_fit();
 
   Lines readBack;
-  std::string error;
-  if (!LoadLines(scratchPath, readBack, error)) return error;
+  if (Result read = LoadLines(scratchPath, readBack); !read.ok()) return read;
   out = std::move(readBack);
   return {};
 }

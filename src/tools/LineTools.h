@@ -28,7 +28,7 @@ Lines WrapLines(const Lines& lines, std::size_t W);
 // (the file stays), then read back split at the line breaks into `out`.
 // Returns the empty text on success, otherwise the reason in German; on
 // failure `out` is left as it was.
-std::string WrapThroughScratchFile(const Lines& in, const std::string& scratchPath, Lines& out);
+Result WrapThroughScratchFile(const Lines& in, const std::string& scratchPath, Lines& out);
 
 // " " before every line, empty lines included.
 Lines InsertLeadingSpace(const Lines& lines);

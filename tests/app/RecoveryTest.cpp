@@ -116,8 +116,8 @@ TEST_F(RecoveryTest, ALargeSheetIsJournalledByReferenceAndReplayedOntoItsFile) {
   ASSERT_TRUE(WaitForJournal());
   const QFileInfo journal(QString::fromStdString(DataDir() + "/" + JournalNames()[0].toStdString()));
   EXPECT_LT(journal.size(), 1000) << "the journal refers to the sheet file instead of copying it";
-  std::string bytes, error;
-  ASSERT_TRUE(ReadFileBytes(journal.filePath().toStdString(), bytes, error));
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes(journal.filePath().toStdString(), bytes).ok());
   EXPECT_TRUE(journal::Parse(bytes).baseIsFileBytes) << "by what the store knows of the file, without hashing the text";
   Crash();
   dialogs_->questionAnswers.push_back(true);

@@ -118,8 +118,8 @@ TEST_F(SheetHistoryTest, KeepsEachNewTextOnceAndNoBlankOnes) {
   const auto a = history_.List(1);
   ASSERT_EQ(a.size(), 2u);
   EXPECT_EQ(a[0].path, second.path) << "newest first";
-  std::string bytes, error;
-  ASSERT_TRUE(ReadFileBytes(a[1].path, bytes, error));
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes(a[1].path, bytes).ok());
   EXPECT_EQ(bytes, "eins\r\n");
   EXPECT_EQ(history_.ListAll().size(), 3u);
 }

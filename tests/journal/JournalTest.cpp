@@ -41,8 +41,8 @@ struct Editor {
 };
 
 std::string Read(const std::string& path) {
-  std::string data, error;
-  ReadFileBytes(path, data, error);
+  std::string data;
+  (void)ReadFileBytes(path, data);  // a missing file reads as nothing
   return data;
 }
 
@@ -65,7 +65,7 @@ TEST_F(JournalTest, NothingIsWrittenBeforeTheFirstEdit) {
   Editor e;
   e.text = "alt";
   e.journal.Restart(Path(), 1, true);
-  EXPECT_EQ(e.journal.Flush(), "");
+  EXPECT_TRUE(e.journal.Flush().ok());
   EXPECT_FALSE(QFile::exists(QString::fromStdString(Path())));
 }
 
@@ -75,12 +75,12 @@ TEST_F(JournalTest, TypingDeletingAndUndoReplayByteForByte) {
   e.journal.Restart(Path(), 3, true);
   e.Insert(10, " und mehr");
   e.Insert(0, "\xE4\xF6\xFC Latin-1 ");  // bytes that are not UTF-8 stay bytes
-  ASSERT_EQ(e.journal.Flush(), "");
+  ASSERT_TRUE(e.journal.Flush().ok());
   e.Erase(5, 3);
   e.Insert(e.text.size(), "\n");
   e.Erase(e.text.size() - 1, 1);
   e.Erase(0, 1);
-  ASSERT_EQ(e.journal.Flush(), "");
+  ASSERT_TRUE(e.journal.Flush().ok());
   EXPECT_EQ(Replay("unused: small texts are in the journal"), e.text);
   EXPECT_EQ(journal::Parse(Read(Path())).sheet, 3);
 }
@@ -91,7 +91,7 @@ TEST_F(JournalTest, ALargeSavedTextIsReferredToNotCopied) {
   const std::string base = e.text;
   e.journal.Restart(Path(), 1, true);
   e.Insert(e.text.size(), "Ende");
-  ASSERT_EQ(e.journal.Flush(), "");
+  ASSERT_TRUE(e.journal.Flush().ok());
   EXPECT_LT(Read(Path()).size(), 200u);
   EXPECT_EQ(Replay(base), e.text);
   EXPECT_EQ(Replay(base + "y"), std::nullopt) << "a changed base is never applied";
@@ -102,7 +102,7 @@ TEST_F(JournalTest, ALargeTextThatIsNotOnDiskIsCopiedIntoTheJournal) {
   e.text = std::string(EditJournal::kSnapshotBelow + 10, 'x');
   e.journal.Restart(Path(), 1, false);
   e.Insert(0, "A");
-  ASSERT_EQ(e.journal.Flush(), "");
+  ASSERT_TRUE(e.journal.Flush().ok());
   EXPECT_EQ(Replay(""), e.text);
 }
 
@@ -111,10 +111,10 @@ TEST_F(JournalTest, AFlushWritesOnlyTheNewRecords) {
   e.text = std::string(EditJournal::kSnapshotBelow, 'x');
   e.journal.Restart(Path(), 1, true);
   e.Insert(0, "a");
-  ASSERT_EQ(e.journal.Flush(), "");
+  ASSERT_TRUE(e.journal.Flush().ok());
   const auto before = Read(Path()).size();
   e.Insert(1, "bcd");
-  ASSERT_EQ(e.journal.Flush(), "");
+  ASSERT_TRUE(e.journal.Flush().ok());
   EXPECT_EQ(Read(Path()).size() - before, 8 + 3 + 9u) << "position, bytes and the record's frame";
 }
 
@@ -123,10 +123,10 @@ TEST_F(JournalTest, ATornLastRecordEndsTheJournalThere) {
   e.text = "abc";
   e.journal.Restart(Path(), 1, true);
   e.Insert(3, "d");
-  ASSERT_EQ(e.journal.Flush(), "");
+  ASSERT_TRUE(e.journal.Flush().ok());
   const std::string whole = Read(Path());
   e.Insert(4, "efgh");
-  ASSERT_EQ(e.journal.Flush(), "");
+  ASSERT_TRUE(e.journal.Flush().ok());
   const std::string longer = Read(Path());
   for (std::size_t cut = whole.size(); cut < longer.size(); ++cut) {
     journal::Parsed p = journal::Parse(std::string_view(longer).substr(0, cut));
@@ -178,7 +178,7 @@ TEST_F(JournalTest, ItIsRewrittenCompactlyWhenItGrowsPastItsBound) {
     // Far apart, so that the edits cannot be merged into one record.
     e.Insert(i % 2 ? 0 : e.text.size(), std::string(500, static_cast<char>('a' + i % 26)));
     e.Erase(e.text.size() / 2, 400);
-    ASSERT_EQ(e.journal.Flush(), "");
+    ASSERT_TRUE(e.journal.Flush().ok());
     largest = std::max<std::uint64_t>(largest, Read(Path()).size());
   }
   EXPECT_LE(largest, std::max<std::uint64_t>(EditJournal::kCompactAbove, 2 * e.text.size()) + 2000);
@@ -190,11 +190,11 @@ TEST_F(JournalTest, DiscardRemovesTheFileAndStartsFromTheSavedText) {
   e.text = "gespeichert";
   e.journal.Restart(Path(), 1, true);
   e.Insert(0, "x");
-  ASSERT_EQ(e.journal.Flush(), "");
+  ASSERT_TRUE(e.journal.Flush().ok());
   e.journal.Discard(true);
   EXPECT_FALSE(QFile::exists(QString::fromStdString(Path())));
   e.Insert(0, "y");
-  ASSERT_EQ(e.journal.Flush(), "");
+  ASSERT_TRUE(e.journal.Flush().ok());
   EXPECT_EQ(Replay(""), "yxgespeichert");
 }
 
@@ -203,10 +203,10 @@ TEST_F(JournalTest, AFailedWriteIsToldAndTheNextFlushWritesTheWholeText) {
   e.text = "abc";
   e.journal.Restart(dir_.path().toStdString() + "/fehlt/j.journal", 1, true);
   e.Insert(0, "x");
-  EXPECT_NE(e.journal.Flush().find("konnte nicht geschrieben werden"), std::string::npos);
+  EXPECT_NE(e.journal.Flush().reason().find("konnte nicht geschrieben werden"), std::string::npos);
   QDir().mkpath(dir_.path() + "/fehlt");
   e.Insert(0, "y");
-  ASSERT_EQ(e.journal.Flush(), "");
+  ASSERT_TRUE(e.journal.Flush().ok());
   journal::Parsed p = journal::Parse(Read(dir_.path().toStdString() + "/fehlt/j.journal"));
   ASSERT_TRUE(p.valid);
   std::string text = p.snapshotText;
@@ -227,7 +227,7 @@ TEST_F(JournalTest, ASavedSheetIsReferredToByItsFileWithoutReadingTheText) {
   journal.BeforeEdit();
   text += "Ende";
   journal.Inserting(text.size() - 4, "Ende");
-  ASSERT_EQ(journal.Flush(), "");
+  ASSERT_TRUE(journal.Flush().ok());
   EXPECT_EQ(reads, 0) << "typing starts without gathering or hashing the text";
   const journal::Parsed p = journal::Parse(Read(Path()));
   ASSERT_TRUE(p.valid);
@@ -244,19 +244,19 @@ TEST_F(JournalTest, ALargeUnsavedTextIsWrittenAsideWhileTheEditsWaitInOrder) {
   e.text = std::string(EditJournal::kWriteAsideAbove + 10, 'x');
   e.journal.Restart(Path(), 1, false);
   e.Insert(0, "A");  // the base is the text before this edit
-  const std::string firstFlush = e.journal.Flush();
+  const std::string firstFlush = e.journal.Flush().reason();
   ASSERT_EQ(firstFlush, "");
   e.Insert(1, "B");
   e.Erase(5, 3);
   EXPECT_TRUE(e.journal.pending());
-  ASSERT_EQ(e.journal.SettleAside(), "");
-  ASSERT_EQ(e.journal.Flush(), "");
+  ASSERT_TRUE(e.journal.SettleAside().ok());
+  ASSERT_TRUE(e.journal.Flush().ok());
   EXPECT_FALSE(e.journal.pending());
   EXPECT_EQ(Replay(""), e.text);
   // Later edits are appended to the file written aside.
   const auto before = Read(Path()).size();
   e.Insert(e.text.size(), "Ende");
-  ASSERT_EQ(e.journal.Flush(), "");
+  ASSERT_TRUE(e.journal.Flush().ok());
   EXPECT_EQ(Read(Path()).size() - before, 8 + 4 + 9u);
   EXPECT_EQ(Replay(""), e.text);
 }
@@ -283,12 +283,12 @@ TEST_F(JournalTest, AWriteAsideThatFailsIsToldAndTheNextFlushStartsAnew) {
   const std::string folder = dir_.path().toStdString() + "/fehlt";
   e.journal.Restart(folder + "/j.journal", 1, false);
   e.Insert(0, "A");
-  EXPECT_NE(e.journal.SettleAside().find("konnte nicht geschrieben werden"), std::string::npos);
+  EXPECT_NE(e.journal.SettleAside().reason().find("konnte nicht geschrieben werden"), std::string::npos);
   QDir().mkpath(QString::fromStdString(folder));
   e.Insert(0, "B");
-  ASSERT_EQ(e.journal.Flush(), "");
-  ASSERT_EQ(e.journal.SettleAside(), "");
-  ASSERT_EQ(e.journal.Flush(), "");
+  ASSERT_TRUE(e.journal.Flush().ok());
+  ASSERT_TRUE(e.journal.SettleAside().ok());
+  ASSERT_TRUE(e.journal.Flush().ok());
   const journal::Parsed p = journal::Parse(Read(folder + "/j.journal"));
   ASSERT_TRUE(p.valid && p.snapshot);
   std::string text = p.snapshotText;

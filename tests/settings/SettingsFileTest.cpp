@@ -204,8 +204,8 @@ TEST_F(SettingsFileTest, FirstWriteCreatesExactlyTwoLines) {
   ASSERT_FALSE(fs::exists(Path()));
   File().WriteSetting(kKeySearchText, "Oma");
   Lines lines;
-  std::string error;
-  ASSERT_TRUE(LoadLines(Path(), lines, error)) << error;
+  const Result loaded = LoadLines(Path(), lines);
+  ASSERT_TRUE(loaded.ok()) << loaded.reason();
   EXPECT_EQ(lines, (Lines{K("Suchtext"), "Oma"}));
   EXPECT_EQ(File().ReadSetting(kKeySearchText), "Oma");
 }
@@ -233,8 +233,8 @@ TEST_F(SettingsFileTest, SevenWritesAtCloseGiveFourteenLinesInOrder) {
   settings.WriteIntSetting(kKeyTop, 5);
   settings.WriteSetting(kKeySearchText, "Geburtstag");
   Lines lines;
-  std::string error;
-  ASSERT_TRUE(LoadLines(Path(), lines, error)) << error;
+  const Result loaded = LoadLines(Path(), lines);
+  ASSERT_TRUE(loaded.ok()) << loaded.reason();
   ASSERT_EQ(lines.size(), 16u);
   EXPECT_EQ(lines[2], K("form1.top"));
   EXPECT_EQ(lines[3], "5");

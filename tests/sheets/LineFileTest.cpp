@@ -86,17 +86,22 @@ TEST(LineFile, WritesAndReadsBytesUnchanged) {
   ASSERT_TRUE(SaveLines(path, lines).ok());
   EXPECT_EQ(Read(path), "Gr\xfc\xdf" "e\r\n\xef\xbb\xbf" "bom is just bytes\r\n\r\n");
   Lines back;
-  std::string error;
-  ASSERT_TRUE(LoadLines(path, back, error));
+  ASSERT_TRUE(LoadLines(path, back).ok());
   EXPECT_EQ(back, lines);
 }
 
 TEST(LineFile, ReadingAMissingFileOrAFolderFailsWithAGermanReason) {
   QTemporaryDir dir;
   std::string data, error;
-  EXPECT_FALSE(ReadFileBytes(dir.path().toStdString() + "/nope.txt", data, error));
+  // Reads and keeps the reason for the checks below.
+  const auto read = [&](const std::string& path) {
+    const Result result = ReadFileBytes(path, data);
+    error = result.reason();
+    return result.ok();
+  };
+  EXPECT_FALSE(read(dir.path().toStdString() + "/nope.txt"));
   EXPECT_NE(error.find("kann nicht gelesen werden"), std::string::npos) << error;
-  EXPECT_FALSE(ReadFileBytes(dir.path().toStdString(), data, error));
+  EXPECT_FALSE(read(dir.path().toStdString()));
   EXPECT_NE(error.find("Ordner"), std::string::npos) << error;
 }
 
@@ -243,15 +248,21 @@ TEST(LineFile, AFileWithTwoNamesIsWrittenInPlaceSoBothSeeTheText) {
 TEST(LineFile, ReadErrorsAreGerman) {
   QTemporaryDir dir;
   std::string data, error;
-  EXPECT_FALSE(ReadFileBytes(dir.path().toStdString() + "/fehlt.txt", data, error));
+  // Reads and keeps the reason for the checks below.
+  const auto read = [&](const std::string& path) {
+    const Result result = ReadFileBytes(path, data);
+    error = result.reason();
+    return result.ok();
+  };
+  EXPECT_FALSE(read(dir.path().toStdString() + "/fehlt.txt"));
   EXPECT_NE(error.find("kann nicht gelesen werden: Es gibt sie nicht."), std::string::npos) << error;
-  EXPECT_FALSE(ReadFileBytes(dir.path().toStdString(), data, error));
+  EXPECT_FALSE(read(dir.path().toStdString()));
   EXPECT_NE(error.find("ist ein Ordner, keine Datei."), std::string::npos) << error;
   const std::string locked = dir.path().toStdString() + "/gesperrt.txt";
   ASSERT_TRUE(WriteFileAtomic(locked, "x").ok());
   ::chmod(locked.c_str(), 0);
   if (::access(locked.c_str(), R_OK) == 0) GTEST_SKIP() << "root reads every file";
-  EXPECT_FALSE(ReadFileBytes(locked, data, error));
+  EXPECT_FALSE(read(locked));
   EXPECT_NE(error.find("Keine Berechtigung."), std::string::npos) << error;
   EXPECT_EQ(error.find("Permission"), std::string::npos);
 }

@@ -28,8 +28,8 @@ class SheetStoreTest : public ::testing::Test {
   std::string Dir() const { return dir_.path().toStdString(); }
   std::string Path(int sheet) const { return Dir() + "/" + SheetStore::FileName(sheet) + ".txt"; }
   std::string Read(int sheet) const {
-    std::string data, error;
-    return ReadFileBytes(Path(sheet), data, error) ? data : "<missing>";
+    std::string data;
+    return ReadFileBytes(Path(sheet), data).ok() ? data : "<missing>";
   }
   // Another program writes as sync tools do: a new file renamed over the old.
   void Other(int sheet, const std::string& bytes) { ASSERT_TRUE(WriteFileAtomic(Path(sheet), bytes).ok()); }

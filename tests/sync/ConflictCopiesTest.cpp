@@ -25,8 +25,8 @@ class ConflictCopiesTest : public ::testing::Test {
     return ::lstat((Dir() + "/" + name).c_str(), &st) == 0;
   }
   std::string Read(const std::string& path) const {
-    std::string data, error;
-    return ReadFileBytes(path, data, error) ? data : "<missing>";
+    std::string data;
+    return ReadFileBytes(path, data).ok() ? data : "<missing>";
   }
 
   QTemporaryDir dir_;

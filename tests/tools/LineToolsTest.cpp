@@ -205,7 +205,7 @@ TEST_F(ScratchFileTest, WrappedLinesComeBackAndFileStays) {
   std::ofstream(Scratch(), std::ios::binary) << "old scratch text that is longer than the new one\n";
   const Lines in = {"kurz", Rep('a', 40) + " " + Rep('b', 40), "", "\xC3\xA4" + Rep('x', 80)};
   Lines out = {"stale"};
-  EXPECT_EQ(WrapThroughScratchFile(in, Scratch(), out), "");
+  EXPECT_TRUE(WrapThroughScratchFile(in, Scratch(), out).ok());
   const Lines expected = {"kurz", Rep('a', 40), Rep('b', 40), "", "\xC3\xA4" + Rep('x', 78), "xx"};
   EXPECT_EQ(out, expected);
   EXPECT_EQ(FileBytes(Scratch()), "kurz\r\n" + Rep('a', 40) + "\r\n" + Rep('b', 40) + "\r\n\r\n\xC3\xA4" +
@@ -214,7 +214,7 @@ TEST_F(ScratchFileTest, WrappedLinesComeBackAndFileStays) {
 
 TEST_F(ScratchFileTest, EmptyListGivesEmptyFileAndNoLines) {
   Lines out = {"stale"};
-  EXPECT_EQ(WrapThroughScratchFile({}, Scratch(), out), "");
+  EXPECT_TRUE(WrapThroughScratchFile({}, Scratch(), out).ok());
   EXPECT_EQ(out, Lines{});
   EXPECT_TRUE(fs::is_regular_file(Scratch()));
   EXPECT_EQ(fs::file_size(Scratch()), 0u);
@@ -224,7 +224,7 @@ TEST_F(ScratchFileTest, FolderInPlaceOfScratchFileReportsAndKeepsOut) {
   ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Scratch())));
   const Lines before = {"bleibt", "so"};
   Lines out = before;
-  const std::string error = WrapThroughScratchFile({Rep('x', 100)}, Scratch(), out);
+  const std::string error = WrapThroughScratchFile({Rep('x', 100)}, Scratch(), out).reason();
   EXPECT_FALSE(error.empty());
   EXPECT_NE(error.find("zz.txt"), std::string::npos) << error;
   EXPECT_EQ(out, before);
@@ -237,7 +237,7 @@ TEST_F(ScratchFileTest, FailedWriteReportsAndKeepsOutAndOldFile) {
   SetWriteFaultForTesting([path](const std::string& p) { return p == path; });
   const Lines before = {"bleibt"};
   Lines out = before;
-  const std::string error = WrapThroughScratchFile({Rep('x', 100), "zwei"}, Scratch(), out);
+  const std::string error = WrapThroughScratchFile({Rep('x', 100), "zwei"}, Scratch(), out).reason();
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(out, before);
   EXPECT_EQ(FileBytes(Scratch()), "vorher\r\n");
@@ -246,7 +246,7 @@ TEST_F(ScratchFileTest, FailedWriteReportsAndKeepsOutAndOldFile) {
 TEST_F(ScratchFileTest, MissingFolderReportsAndKeepsOut) {
   const Lines before = {"bleibt"};
   Lines out = before;
-  const std::string error = WrapThroughScratchFile({"a"}, dir_.filePath("fehlt/zz.txt").toStdString(), out);
+  const std::string error = WrapThroughScratchFile({"a"}, dir_.filePath("fehlt/zz.txt").toStdString(), out).reason();
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(out, before);
 }

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <memory>
+#include <cstdlib>
 
 #include "history/SheetHistory.h"
 #include "journal/EditJournal.h"
@@ -40,7 +41,7 @@ void BM_JournalFlushAtEnd50MB(benchmark::State& state) {
     journal.BeforeEdit();
     text += 'x';
     journal.Inserting(text.size() - 1, "x");
-    if (!journal.Flush().empty()) state.SkipWithError("flush failed");
+    if (!journal.Flush().ok()) state.SkipWithError("flush failed");
   }
   syncer.Wait();
 }
@@ -77,7 +78,8 @@ BENCHMARK(BM_KeystrokeAtEnd50MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)-
 void BM_SaveCheckTenSheets1MB(benchmark::State& state) {
   QTemporaryDir dir;
   kladdo::SheetStore store(kladdo::DataFolder(dir.path().toStdString(), "kladdo.ini"));
-  for (int n = 1; n <= 10; ++n) kladdo::WriteFileAtomic(store.SheetFilePath(n), Sheet(1'000'000, 'a' + n));
+  for (int n = 1; n <= 10; ++n)
+    if (!kladdo::WriteFileAtomic(store.SheetFilePath(n), Sheet(1'000'000, 'a' + n)).ok()) std::abort();
   store.LoadAll();
   const kladdo::Lines shown = store.buffer(1);
   for (auto _ : state) {
@@ -96,13 +98,14 @@ void BM_KeepVersionIn10000(benchmark::State& state) {
   const std::string folder = history.folder();
   QDir().mkpath(QString::fromStdString(folder));
   for (int i = 0; i < 10000; ++i)
-    kladdo::WriteFileAtomic(folder + "/" + kladdo::VersionName(1 + i % 10, now.addSecs(-60 * i), 1), "v\r\n");
+    if (!kladdo::WriteFileAtomic(folder + "/" + kladdo::VersionName(1 + i % 10, now.addSecs(-60 * i), 1), "v\r\n").ok())
+      std::abort();
   const std::string text = Sheet(1'000'000, 'h');
   int i = 0;
   for (auto _ : state) {
     now = now.addSecs(1);
     ++i;
-    history.Keep(1 + i % 10, text + std::to_string(i));
+    if (!history.Keep(1 + i % 10, text + std::to_string(i)).ok()) std::abort();
   }
 }
 BENCHMARK(BM_KeepVersionIn10000)->Unit(benchmark::kMillisecond)->Iterations(10);

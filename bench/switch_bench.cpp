@@ -54,9 +54,11 @@ struct Fixture {
   explicit Fixture(std::size_t firstBytes = 1000000) {
     QDir().mkpath(dir.path() + "/bin/datenblatt");
     for (int n = 1; n <= 10; ++n)
-      kladdo::WriteFileAtomic(dir.path().toStdString() + "/bin/datenblatt/" + (n < 10 ? "0" : "") +
-                                  std::to_string(n) + ".txt",
-                              Sheet(n == 1 ? firstBytes : 1000000, static_cast<char>('a' + n)));
+      if (!kladdo::WriteFileAtomic(dir.path().toStdString() + "/bin/datenblatt/" + (n < 10 ? "0" : "") +
+                                       std::to_string(n) + ".txt",
+                                   Sheet(n == 1 ? firstBytes : 1000000, static_cast<char>('a' + n)))
+               .ok())
+        std::abort();
     const kladdo::Environment env = PortableEnvironment(dir);
     window = std::make_unique<kladdo::MainWindow>(env);
     window->show();
@@ -102,7 +104,8 @@ void BM_StartWithA100MBSheet(benchmark::State& state) {
     state.PauseTiming();
     QTemporaryDir dir;
     QDir().mkpath(dir.path() + "/bin/datenblatt");
-    kladdo::WriteFileAtomic(dir.path().toStdString() + "/bin/datenblatt/01.txt", Sheet(100'000'000, 'a'));
+    if (!kladdo::WriteFileAtomic(dir.path().toStdString() + "/bin/datenblatt/01.txt", Sheet(100'000'000, 'a')).ok())
+      std::abort();
     const kladdo::Environment env = PortableEnvironment(dir);
     state.ResumeTiming();
     auto window = std::make_unique<kladdo::MainWindow>(env);

@@ -97,9 +97,9 @@ void BM_WrapThroughScratchFile(benchmark::State& state) {
   const kladdo::Lines& sheet = Sheet();
   for (auto _ : state) {
     kladdo::Lines out;
-    const std::string error = kladdo::WrapThroughScratchFile(sheet, scratch, out);
-    if (!error.empty()) {
-      state.SkipWithError(error.c_str());
+    const kladdo::Result written = kladdo::WrapThroughScratchFile(sheet, scratch, out);
+    if (!written.ok()) {
+      state.SkipWithError(written.reason().c_str());
       break;
     }
     benchmark::DoNotOptimize(out.data());

@@ -82,7 +82,7 @@ std::string Block(std::string_view line) {
          std::string(line) + "\r\n";
 }
 
-// What a line yields, step by step as the scan is described.
+// What a line yields, step by step: the scan written out a second time, plainly.
 std::string ExpectedReminder(std::string_view line, int year, int todayNumber) {
   const std::size_t first = line.find_first_of("0123456789");
   if (first == std::string_view::npos) return {};

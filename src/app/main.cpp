@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
 #include <QSessionManager>
-#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,10 +9,9 @@
 #include "app/PlatformChoice.h"
 #include "app/ShutdownSignals.h"
 #include "app/SingleInstance.h"
+#include "app/TestHooks.h"
 #include "journal/EditJournal.h"
 #include "platform/Application.h"
-#include "platform/ScriptedDialogs.h"
-#include "platform/TextEditor.h"
 #include "platform/TopMostBox.h"
 #include "sheets/DataFolder.h"
 #include "tools/CommandLine.h"
@@ -53,16 +51,9 @@ int main(int argc, char** argv) {
                                           "Bitte verwenden Sie das geöffnete Fenster.");
     return 0;
   }
-  // For process tests: boxes are logged and answered instead of shown.
-  std::shared_ptr<kladdo::ScriptedDialogs> scripted;
-  if (const char* log = std::getenv("KLADDO_TEST_DIALOG_LOG")) {
-    const char* answer = std::getenv("KLADDO_TEST_DIALOG_ANSWER");
-    scripted = std::make_shared<kladdo::ScriptedDialogs>(log, !(answer && std::string(answer) == "nein"));
-    env.dialogs = scripted;
-  }
+  const std::shared_ptr<kladdo::Dialogs> testDialogs = kladdo::TestDialogsFromEnvironment();
+  if (testDialogs) env.dialogs = testDialogs;
   kladdo::MainWindow window(std::move(env));
-  if (scripted)
-    QObject::connect(&window, &kladdo::MainWindow::started, &window, [scripted] { scripted->Note("STARTED"); });
   window.SetLockKeeper([&instance] { instance.KeepHeld(); });
   QObject::connect(&instance, &kladdo::SingleInstance::activationRequested, &window, [&window] {
     window.showNormal();
@@ -83,30 +74,7 @@ int main(int argc, char** argv) {
   // typed last still goes into the journal.
   std::atexit([] { kladdo::EditJournal::FlushAllForExit(); });
 
-  // For process tests: text arrives as if typed, all at once or one
-  // character every KLADDO_TEST_TYPE_INTERVAL_MS.
-  if (const char* typed = std::getenv("KLADDO_TEST_INPUT")) {
-    const int interval = std::getenv("KLADDO_TEST_TYPE_INTERVAL_MS") ? std::atoi(std::getenv("KLADDO_TEST_TYPE_INTERVAL_MS")) : 0;
-    QObject::connect(
-        &window, &kladdo::MainWindow::started, &window,
-        [&window, typed, interval] {
-          if (interval <= 0) {
-            window.editor()->ReplaceSelectionBytes(typed);
-            return;
-          }
-          auto* timer = new QTimer(&window);
-          const QString text = QString::fromUtf8(typed);
-          QObject::connect(timer, &QTimer::timeout, &window, [&window, timer, text, at = qsizetype(0)]() mutable {
-            if (at >= text.size()) return timer->stop();
-            window.editor()->ReplaceSelectionBytes(text.mid(at++, 1).toUtf8().toStdString());
-          });
-          timer->start(interval);
-        },
-        Qt::QueuedConnection);
-  }
-  // For start-up measurements: close as a user would once the window is up.
-  if (std::getenv("KLADDO_QUIT_AFTER_START"))
-    QObject::connect(&window, &kladdo::MainWindow::started, &window, &QWidget::close, Qt::QueuedConnection);
+  kladdo::ConnectTestHooks(window, testDialogs);
 
   window.show();
   return app.exec();

@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "sheets/Concat.h"
 #include "sheets/ConflictNames.h"
 #include "sheets/FileStamp.h"
 #include "sheets/LineFile.h"
@@ -50,16 +51,8 @@ bool NewerFirst(const HistoryVersion& a, const HistoryVersion& b) {
 }  // namespace
 
 std::string VersionName(int sheet, const QDateTime& time, int counter) {
-  // Appended piece by piece: GCC 12 warns falsely about chains of + here.
-  std::string name = SheetStore::Letter(sheet);
-  name.append(1, '_');
-  name.append(time.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")).toStdString());
-  if (counter > 1) {
-    name.append(1, '_');
-    name.append(std::to_string(counter));
-  }
-  name.append(".txt");
-  return name;
+  return Concat({SheetStore::Letter(sheet), "_", time.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")).toStdString(),
+                 counter > 1 ? "_" + std::to_string(counter) : std::string(), ".txt"});
 }
 
 std::optional<HistoryVersion> ParseVersionName(std::string_view name) {

@@ -16,6 +16,7 @@
 #include "platform/JournalRecorder.h"
 #include "platform/TextEditor.h"
 #include "sheets/Computer.h"
+#include "sheets/Concat.h"
 #include "sheets/FreeSheet.h"
 #include "sheets/TextHash.h"
 #include "sync/ConflictCopies.h"
@@ -36,13 +37,7 @@ bool Contains(const std::vector<int>& sheets, int sheet) {
 
 }  // namespace
 
-std::string QuotedLetter(int sheet) {
-  // Built by appending: GCC 12 warns falsely about chains of + on short strings.
-  std::string quoted(1, '"');
-  quoted.append(SheetStore::Letter(sheet));
-  quoted.append(1, '"');
-  return quoted;
-}
+std::string QuotedLetter(int sheet) { return Concat({"\"", SheetStore::Letter(sheet), "\""}); }
 
 std::string QuotedLetters(const std::vector<int>& sheets) {
   std::string out;
@@ -225,11 +220,7 @@ bool SheetSession::KeepBackupOrSay(const Lines& lines, const std::string& notDon
   if (kept.ok()) kept = KeepBackup(store_.folder(), lines);
   if (kept.ok()) return true;
   // The program's own words first, then what did not happen and why.
-  std::string text = "Konnte Datei nicht sichern.\n\n";
-  text.append(kept.reason());
-  text.append("\n\n");
-  text.append(notDone);
-  dialogs_.Message(text);
+  dialogs_.Message(Concat({"Konnte Datei nicht sichern.\n\n", kept.reason(), "\n\n", notDone}));
   return false;
 }
 

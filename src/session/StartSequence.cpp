@@ -7,6 +7,7 @@
 #include "journal/RecoveryOffers.h"
 #include "platform/TextEditor.h"
 #include "session/SheetSession.h"
+#include "sheets/Concat.h"
 #include "sheets/FreeSheet.h"
 
 namespace kladdo {
@@ -83,10 +84,9 @@ void StartSequence::TellAboutFallbackFolder() {
                      "früheren Starts liegen noch in \"" + portable.toStdString() + "\".");
     return;
   }
-  // Built by appending: GCC 12 misreads "\"" + text as an overlapping copy.
-  std::string what = QFileInfo(portable).isDir() ? "Der Ordner \"" : "\"";
-  what += portable.toStdString();
-  what += QFileInfo(portable).isDir() ? "\" kann nicht beschrieben werden." : "\" ist eine Datei, kein Ordner.";
+  const bool isDir = QFileInfo(portable).isDir();
+  std::string what = Concat({isDir ? "Der Ordner \"" : "\"", portable.toStdString(),
+                             isDir ? "\" kann nicht beschrieben werden." : "\" ist eine Datei, kein Ordner."});
   what += "\nDie Datenblätter werden deshalb in \"" + store.folder().folder() + "\" gespeichert.";
   if (!takenOver_.empty())
     what += "\n\nDie Datenblätter " + QuotedLetters(takenOver_) + " wurden von dort hierher kopiert; was sie hier "

@@ -120,7 +120,7 @@ TEST_F(ProcessTest, TwoStartsWithAFileKeepTheOriginalSheetAFindableInTheHistory)
   bool found = false;
   for (const QString& name : QDir(QString::fromStdString(DataDir() + "/verlauf")).entryList(QDir::Files))
     found = found || ReadFile(DataDir() + "/verlauf/" + name.toStdString()) == "mein Blatt a\r\n";
-  EXPECT_TRUE(found) << "the original sheet a is in datenblatt/verlauf";
+  EXPECT_TRUE(found) << "sheet a as it was before is in datenblatt/verlauf";
 }
 
 TEST_F(ProcessTest, ASheetFileAnotherProgramReplacedSurvivesTheSaveOfASignal) {

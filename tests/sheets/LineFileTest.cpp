@@ -90,15 +90,17 @@ TEST(LineFile, WritesAndReadsBytesUnchanged) {
   EXPECT_EQ(back, lines);
 }
 
+// Reads a file; a failure's reason goes to `error` for the checks.
+bool ReadKeepingReason(const std::string& path, std::string& data, std::string& error) {
+  const Result result = ReadFileBytes(path, data);
+  error = result.reason();
+  return result.ok();
+}
+
 TEST(LineFile, ReadingAMissingFileOrAFolderFailsWithAGermanReason) {
   QTemporaryDir dir;
   std::string data, error;
-  // Reads and keeps the reason for the checks below.
-  const auto read = [&](const std::string& path) {
-    const Result result = ReadFileBytes(path, data);
-    error = result.reason();
-    return result.ok();
-  };
+  const auto read = [&](const std::string& path) { return ReadKeepingReason(path, data, error); };
   EXPECT_FALSE(read(dir.path().toStdString() + "/nope.txt"));
   EXPECT_NE(error.find("kann nicht gelesen werden"), std::string::npos) << error;
   EXPECT_FALSE(read(dir.path().toStdString()));
@@ -248,12 +250,7 @@ TEST(LineFile, AFileWithTwoNamesIsWrittenInPlaceSoBothSeeTheText) {
 TEST(LineFile, ReadErrorsAreGerman) {
   QTemporaryDir dir;
   std::string data, error;
-  // Reads and keeps the reason for the checks below.
-  const auto read = [&](const std::string& path) {
-    const Result result = ReadFileBytes(path, data);
-    error = result.reason();
-    return result.ok();
-  };
+  const auto read = [&](const std::string& path) { return ReadKeepingReason(path, data, error); };
   EXPECT_FALSE(read(dir.path().toStdString() + "/fehlt.txt"));
   EXPECT_NE(error.find("kann nicht gelesen werden: Es gibt sie nicht."), std::string::npos) << error;
   EXPECT_FALSE(read(dir.path().toStdString()));

@@ -44,6 +44,18 @@ class SheetStoreTest : public ::testing::Test {
     return st.st_mtime;
   }
   Lines Editor() const { return store_.buffer(store_.current()); }
+  // Sheet g saved as "zuletzt in Kladdo", then Kladdo closes and leaves its
+  // last-seen copies in `state`; returns their folder.
+  std::string CloseWithLastSeen(const QTemporaryDir& state) {
+    const std::string seen = state.path().toStdString() + "/zuletzt";
+    store_.setLastSeenFolder(seen);
+    Other(7, "alt\r\n");
+    store_.LoadAll();
+    store_.setBuffer(7, {"zuletzt in Kladdo"});
+    store_.SaveAll(Editor());
+    store_.RememberLastSeen();
+    return seen;
+  }
 
   QTemporaryDir dir_;
   SheetStore store_;
@@ -157,13 +169,7 @@ TEST_F(SheetStoreTest, AShownSheetIsTakenOnlyWhileTheEditorHoldsItsSavedText) {
 
 TEST_F(SheetStoreTest, ASheetReplacedWhileKladdoWasClosedKeepsKladdosLastTextAsAVersion) {
   QTemporaryDir state;
-  const std::string seen = state.path().toStdString() + "/zuletzt";
-  store_.setLastSeenFolder(seen);
-  Other(7, "alt\r\n");
-  store_.LoadAll();
-  store_.setBuffer(7, {"zuletzt in Kladdo"});
-  store_.SaveAll(Editor());
-  store_.RememberLastSeen();  // Kladdo closes
+  const std::string seen = CloseWithLastSeen(state);
   kept_.clear();
   struct Row {
     const char* name;
@@ -194,13 +200,7 @@ TEST_F(SheetStoreTest, ASheetReplacedWhileKladdoWasClosedKeepsKladdosLastTextAsA
 
 TEST_F(SheetStoreTest, ALastSeenTextThatCannotBeKeptStaysForTheNextStart) {
   QTemporaryDir state;
-  const std::string seen = state.path().toStdString() + "/zuletzt";
-  store_.setLastSeenFolder(seen);
-  Other(7, "alt\r\n");
-  store_.LoadAll();
-  store_.setBuffer(7, {"zuletzt in Kladdo"});
-  store_.SaveAll(Editor());
-  store_.RememberLastSeen();  // Kladdo closes
+  const std::string seen = CloseWithLastSeen(state);
   Other(7, "vom anderen Rechner\r\n");
   for (const bool fails : {true, false}) {
     SCOPED_TRACE(fails ? "the history takes nothing" : "the history works again");

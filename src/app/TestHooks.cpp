@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/TestHooks.h"
+
+#include <QTimer>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/MainWindow.h"
+#include "platform/ScriptedDialogs.h"
+#include "platform/TextEditor.h"
+
+namespace kladdo {
+
+std::shared_ptr<Dialogs> TestDialogsFromEnvironment() {
+  const char* log = std::getenv("KLADDO_TEST_DIALOG_LOG");
+  if (!log) return nullptr;
+  const char* answer = std::getenv("KLADDO_TEST_DIALOG_ANSWER");
+  return std::make_shared<ScriptedDialogs>(log, !(answer && std::string(answer) == "nein"));
+}
+
+void ConnectTestHooks(MainWindow& window, const std::shared_ptr<Dialogs>& testDialogs) {
+  if (auto scripted = std::dynamic_pointer_cast<ScriptedDialogs>(testDialogs))
+    QObject::connect(&window, &MainWindow::started, &window, [scripted] { scripted->Note("STARTED"); });
+
+  if (const char* typed = std::getenv("KLADDO_TEST_INPUT")) {
+    const char* every = std::getenv("KLADDO_TEST_TYPE_INTERVAL_MS");
+    const int interval = every ? std::atoi(every) : 0;
+    QObject::connect(
+        &window, &MainWindow::started, &window,
+        [&window, typed, interval] {
+          if (interval <= 0) {
+            window.editor()->ReplaceSelectionBytes(typed);
+            return;
+          }
+          auto* timer = new QTimer(&window);
+          const QString text = QString::fromUtf8(typed);
+          QObject::connect(timer, &QTimer::timeout, &window, [&window, timer, text, at = qsizetype(0)]() mutable {
+            if (at >= text.size()) return timer->stop();
+            window.editor()->ReplaceSelectionBytes(text.mid(at++, 1).toUtf8().toStdString());
+          });
+          timer->start(interval);
+        },
+        Qt::QueuedConnection);
+  }
+  // Start-up measurements: closed as a user would once the window is up.
+  if (std::getenv("KLADDO_QUIT_AFTER_START"))
+    QObject::connect(&window, &MainWindow::started, &window, &QWidget::close, Qt::QueuedConnection);
+}
+
+}  // namespace kladdo

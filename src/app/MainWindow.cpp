@@ -93,18 +93,24 @@ void MainWindow::BuildParts() {
 void MainWindow::BuildMenus() {
   TextCommands* text = text_.get();
   editorMenu_ = BuildEditorMenu(
-      this, {[this] { files_->OpenFile(); }, [this] { files_->SaveAs(); }, [this] { MoveToStandardPlace(); },
-             [text] { text->FontLarger(); }, [text] { text->FontSmaller(); }, [text] { text->InsertLeadingSpace(); },
-             [text] { text->RemoveLeadingSpace(); }, [text] { text->Search(); }, [text] { text->WrapLongLines(); },
-             [text] { text->ToggleLineNumbers(); }, [text] { text->ShowReminders(); },
-             [this] { calculator_->Open(); }, [this] { versions_->Choose(); }});
+      this, {.openFile = [this] { files_->OpenFile(); }, .saveAs = [this] { files_->SaveAs(); },
+             .standardPlace = [this] { MoveToStandardPlace(); },
+             .fontLarger = [text] { text->FontLarger(); }, .fontSmaller = [text] { text->FontSmaller(); },
+             .insertLeadingSpace = [text] { text->InsertLeadingSpace(); },
+             .removeLeadingSpace = [text] { text->RemoveLeadingSpace(); }, .search = [text] { text->Search(); },
+             .wrapLongLines = [text] { text->WrapLongLines(); },
+             .toggleLineNumbers = [text] { text->ToggleLineNumbers(); },
+             .showReminders = [text] { text->ShowReminders(); }, .openCalculator = [this] { calculator_->Open(); },
+             .earlierVersions = [this] { versions_->Choose(); }});
   editor_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(editor_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { editorMenu_->popup(editor_->mapToGlobal(at)); });
 
-  helpMenu_ = BuildHelpMenu(this, {[this] { help_->ShowAbout(); }, [this] { help_->OpenHomePage(); },
-                                   [this] { help_->OpenManual(); }, [this] { samples_->ShowSampleBirthdays(); },
-                                   [this] { samples_->ShowSampleAmounts(); }, [this] { samples_->ShowBackup(); }});
+  helpMenu_ = BuildHelpMenu(
+      this, {.about = [this] { help_->ShowAbout(); }, .homePage = [this] { help_->OpenHomePage(); },
+             .manual = [this] { help_->OpenManual(); }, .sampleBirthdays = [this] { samples_->ShowSampleBirthdays(); },
+             .sampleAmounts = [this] { samples_->ShowSampleAmounts(); },
+             .showBackup = [this] { samples_->ShowBackup(); }});
 }
 
 // Keys beyond the editor's table: Alt+1 … Alt+0 for the sheets, Shift+F10
@@ -153,10 +159,8 @@ void MainWindow::LayOutChildren() {
 
 void MainWindow::MoveToStandardPlace() {
   const QSize screen = env_.screenSize();
-  move(x(), 25);
-  move(25, y());
-  resize(width(), screen.height() * 7 / 8);
-  resize(screen.width() * 7 / 8, height());
+  move(25, 25);
+  resize(screen.width() * 7 / 8, screen.height() * 7 / 8);
 }
 
 void MainWindow::StartAfterFirstPaint() {
@@ -221,14 +225,6 @@ void MainWindow::OpenFromSecondStart(const std::string& path) {
   activateWindow();
 }
 
-const SheetStore& MainWindow::sheets() const { return session_->store(); }
-const SheetHistory& MainWindow::history() const { return session_->history(); }
-const JournalRecorder& MainWindow::journal() const { return session_->journal(); }
-const std::string& MainWindow::saveAsPath() const { return files_->saveAsPath(); }
-const std::string& MainWindow::commandLineFile() const { return files_->commandLineFile(); }
-std::string MainWindow::HomePageUrl() const { return help_->HomePageUrl(); }
-std::string MainWindow::ProgramPageUrl() const { return help_->ManualUrl(); }
 QPoint MainWindow::HelpMenuPosition() const { return QPoint(x() + helpButton()->x(), y() + 40); }
-void MainWindow::SetLockKeeper(std::function<void()> keeper) { session_->SetLockKeeper(std::move(keeper)); }
 
 }  // namespace kladdo

@@ -10,9 +10,10 @@
 #include <string>
 
 #include "app/SheetButtonRow.h"
-#include "history/SheetHistory.h"
+#include "commands/FileCommands.h"
+#include "commands/HelpCommands.h"
 #include "platform/Environment.h"
-#include "sheets/SheetStore.h"
+#include "session/SheetSession.h"
 
 class QMenu;
 
@@ -20,12 +21,8 @@ namespace kladdo {
 
 class CalculatorPanel;
 class EarlierVersions;
-class FileCommands;
-class HelpCommands;
-class JournalRecorder;
 class RememberedValues;
 class SampleCommands;
-class SheetSession;
 class StartSequence;
 class TextCommands;
 class TextEditor;
@@ -46,14 +43,14 @@ class MainWindow : public QWidget {
   CalculatorPanel* calculatorPanel() const { return calculator_; }
   QMenu* editorMenu() const { return editorMenu_; }
   QMenu* helpMenu() const { return helpMenu_; }
-  const SheetStore& sheets() const;
+  const SheetStore& sheets() const { return session_->store(); }
   int currentSheet() const { return sheets().current(); }
-  const SheetHistory& history() const;
-  const JournalRecorder& journal() const;
-  const std::string& saveAsPath() const;
-  const std::string& commandLineFile() const;
-  std::string HomePageUrl() const;
-  std::string ProgramPageUrl() const;
+  const SheetHistory& history() const { return session_->history(); }
+  const JournalRecorder& journal() const { return session_->journal(); }
+  const std::string& saveAsPath() const { return files_->saveAsPath(); }
+  const std::string& commandLineFile() const { return files_->commandLineFile(); }
+  std::string HomePageUrl() const { return help_->HomePageUrl(); }
+  std::string ProgramPageUrl() const { return help_->ManualUrl(); }
   // Where the help menu opens: below the "?" button, 40 pixels under the top.
   QPoint HelpMenuPosition() const;
   bool initialised() const { return !firstPaint_; }
@@ -64,7 +61,7 @@ class MainWindow : public QWidget {
   // file would, and come to the front.
   void OpenFromSecondStart(const std::string& path);
   // Keeps the data folder's lock held; called before every save.
-  void SetLockKeeper(std::function<void()> keeper);
+  void SetLockKeeper(std::function<void()> keeper) { session_->SetLockKeeper(std::move(keeper)); }
 
  signals:
   // The deferred start after the first paint has finished.

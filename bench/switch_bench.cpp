@@ -159,7 +159,12 @@ void BM_RecoveryWrite(benchmark::State& state) {
   QTemporaryDir dir;
   kladdo::RecoveryFiles recovery(kladdo::DataFolder(dir.path().toStdString(), "kladdo.ini"), "bench");
   const kladdo::Lines lines = kladdo::SplitLines(Sheet(1000000, 'r'));
-  for (auto _ : state) recovery.Write(1, lines);
+  for (auto _ : state) {
+    if (!recovery.Write(1, lines).ok()) {
+      state.SkipWithError("recovery write failed");
+      break;
+    }
+  }
 }
 BENCHMARK(BM_RecoveryWrite)->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -9,6 +9,7 @@
 #include "session/SheetSession.h"
 #include "sheets/Concat.h"
 #include "sheets/FreeSheet.h"
+#include "sheets/OtherFolders.h"
 
 namespace kladdo {
 

@@ -48,7 +48,11 @@ MainWindow::MainWindow(Environment env, QWidget* parent)
   start_->LoadSheets();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+  // The journal's last words, while every part is still there to answer a
+  // logout that comes meanwhile.
+  session_->FlushJournal();
+}
 
 void MainWindow::BuildLayout() {
   // Tab order: the editor first, so that it has the focus at start.
@@ -81,6 +85,7 @@ void MainWindow::BuildParts() {
   text_ = std::make_unique<TextCommands>(*dialogs_, *session_, *editor_, remembered_->shared(),
                                          [now = env_.now] { return now().date(); });
   samples_ = std::make_unique<SampleCommands>(*dialogs_, *session_, *editor_, *text_);
+  connect(samples_.get(), &SampleCommands::calculatorShown, calculator_, &QWidget::show);
   connect(samples_.get(), &SampleCommands::calculatorWanted, calculator_, &CalculatorPanel::Open);
   help_ = std::make_unique<HelpCommands>(*dialogs_, env_.cacheHome);
   connect(help_.get(), &HelpCommands::browserOpened, this, &QWidget::showMinimized);

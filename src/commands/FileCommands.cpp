@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "platform/TextEditor.h"
 #include "session/SheetSession.h"
 #include "sheets/DataFolder.h"
@@ -72,8 +74,11 @@ Result FileCommands::KeepBeforeWritingInPlace(const std::string& path) {
   const std::string folder = path.substr(0, path.rfind('/'));
   if (FolderIsWritable(folder.empty() ? "/" : folder)) return {};
   std::string bytes;
-  // A file that cannot be read has no text to keep; the write tells why.
-  if (!ReadFileBytes(path, bytes).ok()) return {};
+  // A file that is not there has no text to keep; one that cannot be read
+  // is not written over, since its text could not be kept.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return {};
+  if (Result read = ReadFileBytes(path, bytes); !read.ok()) return read;
   return session_.history().Keep(session_.current(), bytes).result;
 }
 

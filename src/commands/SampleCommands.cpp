@@ -36,7 +36,7 @@ void SampleCommands::ShowSampleBirthdays() {
 
 void SampleCommands::ShowSampleAmounts() {
   if (PrepareFreeSheet()) return;
-  emit calculatorWanted();
+  emit calculatorShown();
   editor_.SetLines(SplitLines(kSampleAmountsText));
   dialogs_.Message(std::string(kSampleAmountsMessage));
   session_.SaveAllSheets();

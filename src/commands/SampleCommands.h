@@ -24,7 +24,9 @@ class SampleCommands : public QObject {
   void ShowBackup();
 
  signals:
-  // The sample of the adding calculator wants its panel shown.
+  // The sample of the adding calculator shows the panel while it writes,
+  // then opens it for the user.
+  void calculatorShown();
   void calculatorWanted();
 
  private:

@@ -72,8 +72,10 @@ SheetSession::SheetSession(const Environment& env, Dialogs& dialogs, TextEditor&
 
 SheetSession::~SheetSession() {
   // The journal keeps writing until the session is gone.
-  journal_->FlushNow();
+  FlushJournal();
 }
+
+void SheetSession::FlushJournal() { journal_->FlushNow(); }
 
 void SheetSession::Begin() { begun_ = true; }
 

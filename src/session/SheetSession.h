@@ -79,6 +79,8 @@ class SheetSession : public QObject {
   // the backup cannot be written; `notDone` tells what the command
   // therefore did not do.
   bool KeepBackupOrSay(const Lines& lines, const std::string& notDone, int sheet = 0);
+  // Writes what the journal holds now.
+  void FlushJournal();
   // A journal of a sheet whose text is safe on disk, or that is not wanted.
   void RemoveJournal(int sheet);
 

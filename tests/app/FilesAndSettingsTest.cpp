@@ -201,9 +201,8 @@ TEST_F(FilesAndSettingsTest, AFailingCommandLineWriteIsReported) {
   const auto shown = TakeMessages();
   ASSERT_EQ(shown.size(), 2u);
   // The program's words, then the reason below them.
-  const std::string words = "Konnte die Datei nicht auf \"" + cli + "\" speichern!";
-  EXPECT_EQ(shown[1].substr(0, words.size()), words);
-  EXPECT_NE(shown[1].find("Dort liegt ein Ordner."), std::string::npos) << shown[1];
+  EXPECT_EQ(shown[1], "Konnte die Datei nicht auf \"" + cli + "\" speichern!\n\nDie Datei \"" + cli +
+                          "\" konnte nicht gespeichert werden: Dort liegt ein Ordner.");
 }
 
 TEST_F(FilesAndSettingsTest, AFolderOrAMissingFileOnTheCommandLineShowsSheetA) {

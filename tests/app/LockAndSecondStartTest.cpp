@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <functional>
 #include <sys/stat.h>
 #include <utime.h>
 #include <fcntl.h>
@@ -227,18 +228,31 @@ TEST_F(ReadOnlyPlacesAsUserTest, AWritableFileInAClosedFolderIsWrittenInPlaceAnd
 
 TEST_F(ReadOnlyPlacesAsUserTest, AFileInAClosedFolderIsNotWrittenInPlaceWhenItsTextCannotBeKept) {
   const std::string closed = Dir() + "/geschlossen";
-  WriteFile(closed + "/brief.txt", "alter Brief\r\n");
+  const std::string letter = closed + "/brief.txt";
+  WriteFile(letter, "alter Brief\r\n");
   ASSERT_EQ(::chmod(closed.c_str(), 0555), 0);
   Start();
-  WriteFile(DataDir() + "/verlauf", "");  // no history folder can be made
   Type("neuer Brief");
-  dialogs_->saveAnswers.push_back(closed + "/brief.txt");
-  Trigger("saveAs");
-  EXPECT_EQ(ReadFile(closed + "/brief.txt"), "alter Brief\r\n") << "nothing written without the version";
-  const auto messages = TakeMessages();
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_NE(messages[0].find("nicht überschrieben"), std::string::npos) << messages[0];
-  EXPECT_NE(messages[0].find("verlauf"), std::string::npos) << "and why: " << messages[0];
+  const struct Row {
+    const char* name;
+    std::function<void()> spoil;
+    const char* why;
+  } rows[] = {
+      {"no history folder can be made", [&] { WriteFile(DataDir() + "/verlauf", ""); }, "verlauf"},
+      {"the file can be written but not read", [&] { ::chmod(letter.c_str(), 0200); }, "kann nicht gelesen werden"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.spoil();
+    dialogs_->saveAnswers.push_back(letter);
+    Trigger("saveAs");
+    ::chmod(letter.c_str(), 0644);
+    EXPECT_EQ(ReadFile(letter), "alter Brief\r\n") << "nothing written without the version";
+    const auto messages = TakeMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("nicht überschrieben"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find(row.why), std::string::npos) << "and why: " << messages[0];
+  }
   ::chmod(closed.c_str(), 0755);
 }
 

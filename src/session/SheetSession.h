@@ -73,12 +73,12 @@ class SheetSession : public QObject {
   void SaveForShutdown();
 
   // Keeps text in the history only; false when that failed.
-  bool KeepVersion(int sheet, const Lines& lines);
+  [[nodiscard]] bool KeepVersion(int sheet, const Lines& lines);
   // Keeps text that a command replaces: in the history as a version of the
   // sheet, and in the backup file. Tells the user and returns false when
   // the backup cannot be written; `notDone` tells what the command
   // therefore did not do.
-  bool KeepBackupOrSay(const Lines& lines, const std::string& notDone, int sheet = 0);
+  [[nodiscard]] bool KeepBackupOrSay(const Lines& lines, const std::string& notDone, int sheet = 0);
   // Writes what the journal holds now.
   void FlushJournal();
   // A journal of a sheet whose text is safe on disk, or that is not wanted.

@@ -3,6 +3,8 @@
 
 #include <QPushButton>
 
+#include "platform/PlainText.h"
+
 namespace kladdo {
 
 SheetButtonRow::SheetButtonRow(QWidget* parent) : QWidget(parent) {
@@ -13,6 +15,7 @@ SheetButtonRow::SheetButtonRow(QWidget* parent) : QWidget(parent) {
     b->setGeometry((n - 1) * 32, 0, n == 1 ? 32 : 30, kHeight);
     b->setToolTip(QString::fromStdString(SheetStore::DesignedHint(n)));
     b->setFocusPolicy(Qt::TabFocus);
+    ShowToolTipAsPlainText(b);  // the hint is the sheet's first line
     connect(b, &QPushButton::clicked, this, [this, n] { emit sheetClicked(n); });
     sheetButtons_[static_cast<std::size_t>(n - 1)] = b;
   }

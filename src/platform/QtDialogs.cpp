@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Application.h"
+#include "platform/PlainText.h"
 
 namespace kladdo {
 
@@ -106,10 +107,10 @@ void QtDialogs::Message(const std::string& text, Style style) {
       ShowReport(parent_, t);
       break;
     case Style::Error:
-      QMessageBox::critical(parent_, Title(), t);
+      ExecPlainBox(parent_, QMessageBox::Critical, Title(), t, QMessageBox::Ok);
       break;
     case Style::Plain:
-      QMessageBox::information(parent_, Title(), t);
+      ExecPlainBox(parent_, QMessageBox::Information, Title(), t, QMessageBox::Ok);
       break;
     case Style::Lines:
       ShowLines(parent_, t);
@@ -118,8 +119,9 @@ void QtDialogs::Message(const std::string& text, Style style) {
 }
 
 bool QtDialogs::Question(const std::string& title, const std::string& text, bool defaultYes) {
-  return QMessageBox::warning(parent_, Q(title), Q(NormalizeLineEnds(text)), QMessageBox::Yes | QMessageBox::No,
-                              defaultYes ? QMessageBox::Yes : QMessageBox::No) == QMessageBox::Yes;
+  return ExecPlainBox(parent_, QMessageBox::Warning, Q(title), Q(NormalizeLineEnds(text)),
+                      QMessageBox::Yes | QMessageBox::No, defaultYes ? QMessageBox::Yes : QMessageBox::No) ==
+         QMessageBox::Yes;
 }
 
 std::optional<std::string> QtDialogs::Input(const std::string& title, const std::string& prompt,

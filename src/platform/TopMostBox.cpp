@@ -4,6 +4,7 @@
 #include <QMessageBox>
 
 #include "platform/Dialogs.h"
+#include "platform/PlainText.h"
 
 namespace kladdo {
 
@@ -12,16 +13,14 @@ QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast
 }  // namespace
 
 void MessageAboveAll(const std::string& title, const std::string& text) {
-  QMessageBox box(QMessageBox::Warning, Q(title), Q(NormalizeLineEnds(text)), QMessageBox::Ok);
-  box.setWindowFlag(Qt::WindowStaysOnTopHint);
-  box.exec();
+  ExecPlainBox(nullptr, QMessageBox::Warning, Q(title), Q(NormalizeLineEnds(text)), QMessageBox::Ok,
+               QMessageBox::NoButton, true);
 }
 
 bool QuestionAboveAll(const std::string& title, const std::string& text, bool defaultYes) {
-  QMessageBox box(QMessageBox::Warning, Q(title), Q(NormalizeLineEnds(text)), QMessageBox::Yes | QMessageBox::No);
-  box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
-  box.setWindowFlag(Qt::WindowStaysOnTopHint);
-  return box.exec() == QMessageBox::Yes;
+  return ExecPlainBox(nullptr, QMessageBox::Warning, Q(title), Q(NormalizeLineEnds(text)),
+                      QMessageBox::Yes | QMessageBox::No, defaultYes ? QMessageBox::Yes : QMessageBox::No,
+                      true) == QMessageBox::Yes;
 }
 
 }  // namespace kladdo

@@ -138,6 +138,37 @@ std::string SystemError(int err) {
     case ETXTBSY:
     case EBUSY:
       return "Die Datei wird gerade benutzt.";
+    case EXDEV:
+      return "Die Datei liegt auf einem anderen Datenträger als ihr Ordner (eine Einbindung); dorthin kann nicht "
+             "umbenannt werden.";
+    case EEXIST:
+      return "Dort liegt schon eine Datei.";
+    case ENOTEMPTY:
+      return "Der Ordner ist nicht leer.";
+    case EMLINK:
+      return "Zu viele Verweise auf die Datei oder den Ordner.";
+    case EAGAIN:
+    case EINTR:
+      return "Der Vorgang wurde unterbrochen; bitte noch einmal versuchen.";
+    case ENOMEM:
+      return "Nicht genug Arbeitsspeicher.";
+    case ENXIO:
+    case ENODEV:
+      return "Das Gerät ist nicht (mehr) da.";
+    case ESTALE:
+    case ETIMEDOUT:
+    case ENOLINK:
+    case ECOMM:
+      return "Die Netzwerkverbindung zum Datenträger ist unterbrochen.";
+    case EOVERFLOW:
+      return "Die Datei ist für dieses System zu groß.";
+    case EINVAL:
+    case EOPNOTSUPP:
+      return "Der Datenträger unterstützt diesen Vorgang nicht.";
+    case EBADF:
+    case EFAULT:
+    case ESPIPE:
+      return "Interner Fehler beim Zugriff auf die Datei.";
     default:
       return "Systemfehler " + std::to_string(err) + ".";
   }

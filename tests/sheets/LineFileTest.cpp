@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -88,6 +90,22 @@ TEST(LineFile, WritesAndReadsBytesUnchanged) {
   Lines back;
   ASSERT_TRUE(LoadLines(path, back).ok());
   EXPECT_EQ(back, lines);
+}
+
+TEST(LineFile, EveryErrorASaveCanMeetHasAGermanReason) {
+  // What open, write, fsync, fchmod, rename, link, unlink and mkdir can
+  // report while a file is saved.
+  for (const int err : {ENOSPC, EDQUOT, EACCES, EPERM, EROFS, ENOENT, EISDIR, ENOTDIR, EIO, ENAMETOOLONG, ELOOP,
+                        EMFILE, ENFILE, EFBIG, ETXTBSY, EBUSY, EXDEV, EEXIST, ENOTEMPTY, EMLINK, EAGAIN, EINTR,
+                        ENOMEM, ENXIO, ENODEV, ESTALE, ETIMEDOUT, ENOLINK, ECOMM, EOVERFLOW, EINVAL, EOPNOTSUPP,
+                        EBADF, EFAULT, ESPIPE}) {
+    SCOPED_TRACE(err);
+    const std::string reason = SystemError(err);
+    EXPECT_EQ(reason.find("Systemfehler"), std::string::npos) << reason;
+    EXPECT_EQ(reason.back(), '.');
+  }
+  EXPECT_EQ(SystemError(18), SystemError(EXDEV)) << "the cross-device rename of the report";
+  EXPECT_EQ(SystemError(9999), "Systemfehler 9999.") << "an unknown number is still named";
 }
 
 // Reads a file; a failure's reason goes to `error` for the checks.

@@ -65,9 +65,10 @@ void SingleInstance::KeepHeld() {
   if (!held_) return;
   qint64 pid = 0;
   QString host, app;
-  if (QFileInfo::exists(QString::fromStdString(LockPath())) && lock_->getLockInfo(&pid, &host, &app) &&
-      pid == ::getpid())
-    return;
+  if (QFileInfo::exists(QString::fromStdString(LockPath()))) {
+    // Unreadable for now (no file handle left, say): what is held stays held.
+    if (!lock_->getLockInfo(&pid, &host, &app) || pid == ::getpid()) return;
+  }
   QDir().mkpath(QString::fromStdString(folder_));
   lock_ = NewLock(LockPath());
   lock_->tryLock(0);

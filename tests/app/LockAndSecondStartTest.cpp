@@ -7,8 +7,12 @@
 #include <QSysInfo>
 #include <QTest>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <functional>
+#include <vector>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <utime.h>
 #include <fcntl.h>
@@ -110,6 +114,30 @@ TEST_F(LockTest, ADeletedDataFolderComesBackWithItsLockSoASecondCopyFindsTheFirs
   EXPECT_EQ(first.state(), QProcess::Running);
   Term(first);
   EXPECT_EQ(SheetFile(1), "bleibt\r\n");
+}
+
+TEST_F(LockTest, NoFileHandleLeftDuringASaveKeepsTheLock) {
+  SingleInstance instance(DataDir());
+  ASSERT_EQ(instance.Acquire(), SingleInstance::Outcome::Acquired);
+  // Every file handle taken, as a process at its limit has them (under a
+  // small limit, so that taking them all is quick).
+  struct rlimit limit {};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+  const struct rlimit small {std::min<rlim_t>(limit.rlim_cur, 1024), limit.rlim_max};
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &small), 0);
+  std::vector<int> taken;
+  for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+  const int why = errno;
+  instance.KeepHeld();  // what a save does first
+  const bool lockThere = FileExists(Lock());
+  for (const int fd : taken) ::close(fd);
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+  ASSERT_EQ(why, EMFILE);
+  EXPECT_TRUE(lockThere) << "the lock was removed while no handle was left";
+  instance.KeepHeld();
+  EXPECT_TRUE(FileExists(Lock()));
+  SingleInstance second(DataDir());
+  EXPECT_EQ(second.Acquire(), SingleInstance::Outcome::Running) << "a second copy still finds the first";
 }
 
 class OddPlacesTest : public AppFixture {};

@@ -1,27 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/SettingsFile.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
+#include "sheets/FileStamp.h"
+
 namespace kladdo {
 namespace {
 
-enum class LoadResult { Loaded, Missing, Unreadable };
-
-// Only a file that does not exist counts as empty. A file that is there but
-// cannot be read (a folder in its place, a link loop, an I/O error) must not
-// be overwritten by a write that would keep just one pair of it.
-LoadResult LoadSettings(const std::string& path, Lines& lines) {
-  if (LoadLines(path, lines).ok()) return LoadResult::Loaded;
-  lines.clear();
-  std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  return status.type() == std::filesystem::file_type::not_found ? LoadResult::Missing
-                                                                : LoadResult::Unreadable;
-}
+bool Stat(const std::string& path, struct stat& st) { return ::stat(path.c_str(), &st) == 0; }
 
 }  // namespace
 
@@ -54,21 +47,62 @@ int ParseSettingInt(const std::string& text) {
 SettingsFile::SettingsFile(std::function<std::string()> pathProvider)
     : pathProvider_(std::move(pathProvider)) {}
 
+// Only a file that does not exist counts as empty. A file that is there but
+// cannot be read (a folder in its place, a link loop, an I/O error) must not
+// be overwritten by a write that would keep just one pair of it.
+const Lines* SettingsFile::Load(bool& unreadable) const {
+  unreadable = false;
+  const std::string path = pathProvider_();
+  struct stat st {};
+  if (!Stat(path, st)) {
+    loaded_ = Loaded{};
+    unreadable = errno != ENOENT && errno != ENOTDIR;
+    return nullptr;
+  }
+  const bool same = loaded_.valid && loaded_.path == path && loaded_.device == st.st_dev &&
+                    loaded_.inode == st.st_ino && loaded_.size == static_cast<std::uint64_t>(st.st_size) &&
+                    loaded_.mtimeNs == Nanoseconds(st.st_mtim) && loaded_.ctimeNs == Nanoseconds(st.st_ctim);
+  if (!same) {
+    ++reads_;
+    Lines lines;
+    const bool read = LoadLines(path, lines).ok();
+    loaded_ = Loaded{true, read, path, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                     static_cast<std::uint64_t>(st.st_size), Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim),
+                     read ? std::move(lines) : Lines{}};
+  }
+  unreadable = !loaded_.readable;
+  return loaded_.readable ? &loaded_.lines : nullptr;
+}
+
+void SettingsFile::Remember(const std::string& path, Lines lines) const {
+  struct stat st {};
+  if (!Stat(path, st)) {
+    loaded_ = Loaded{};
+    return;
+  }
+  loaded_ = Loaded{true, true, path, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                   static_cast<std::uint64_t>(st.st_size), Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim),
+                   std::move(lines)};
+}
+
 std::string SettingsFile::ReadSetting(const std::string& key) const {
-  Lines list;
-  if (LoadSettings(pathProvider_(), list) != LoadResult::Loaded) return {};
-  const int i = FindSettingLine(list, key);
+  bool unreadable = false;
+  const Lines* list = Load(unreadable);
+  if (!list) return {};
+  const int i = FindSettingLine(*list, key);
   if (i < 0) return {};
   const auto next = static_cast<std::size_t>(i) + 1;
-  return next < list.size() ? list[next] : std::string();
+  return next < list->size() ? (*list)[next] : std::string();
 }
 
 int SettingsFile::ReadIntSetting(const std::string& key) const { return ParseSettingInt(ReadSetting(key)); }
 
 void SettingsFile::WriteSetting(const std::string& key, const std::string& value) {
+  bool unreadable = false;
+  const Lines* loaded = Load(unreadable);
+  if (unreadable) return;
+  Lines list = loaded ? *loaded : Lines{};
   const std::string path = pathProvider_();
-  Lines list;
-  if (LoadSettings(path, list) == LoadResult::Unreadable) return;
 
   // A line end inside the value would start a line of its own and shift
   // every pair below it; only the first line is kept.
@@ -82,9 +116,14 @@ void SettingsFile::WriteSetting(const std::string& key, const std::string& value
   list[i] = SettingKeyLine(key);
   list[i + 1] = line;
 
-  // Dropped: a failed save leaves the old file, and a remembered value is
-  // not worth a message.
-  (void)SaveLines(path, list);
+  // A failed save leaves the old file, and a remembered value is not worth
+  // a message: the next read takes the file as it is.
+  // A key with a line end in it reads back as more lines than it was
+  // written as: then the next call reads the file again.
+  if (SaveLines(path, list).ok() && key.find_first_of("\r\n") == std::string::npos)
+    Remember(path, std::move(list));
+  else
+    loaded_ = Loaded{};
 }
 
 void SettingsFile::WriteIntSetting(const std::string& key, int value) {

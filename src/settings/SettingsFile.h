@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings file: remembered values stored as pairs of a key line
-// ("|°key°|") and the value line directly below it. Every call loads the
-// file anew and every write rewrites the whole file; nothing is cached.
+// ("|°key°|") and the value line directly below it. The file is read once
+// and again only when it changed on disk (another program, a sync tool);
+// every write that changes a value rewrites the whole file.
 // No call reports a failure: a value that cannot be read counts as missing,
 // a write that cannot be done leaves the file as it was.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -49,8 +51,27 @@ class SettingsFile {
   void WriteSetting(const std::string& key, const std::string& value);
   void WriteIntSetting(const std::string& key, int value);
 
+  // How often the file was read from disk: for tests and measurements.
+  std::uint64_t readsFromDisk() const { return reads_; }
+
  private:
+  // The file as last read or written, and how it stood on disk then.
+  struct Loaded {
+    bool valid = false;
+    bool readable = false;  // false: there but unreadable (a folder, an I/O error)
+    std::string path;
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t mtimeNs = 0, ctimeNs = 0;
+    Lines lines;
+  };
+  // The lines of the file now; null when it is missing or unreadable
+  // (`unreadable` tells which).
+  const Lines* Load(bool& unreadable) const;
+  void Remember(const std::string& path, Lines lines) const;
+
   std::function<std::string()> pathProvider_;
+  mutable Loaded loaded_;
+  mutable std::uint64_t reads_ = 0;
 };
 
 }  // namespace kladdo

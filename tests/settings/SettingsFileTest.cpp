@@ -244,7 +244,7 @@ TEST_F(SettingsFileTest, SevenWritesAtCloseGiveFourteenLinesInOrder) {
   EXPECT_EQ(settings.ReadIntSetting(kKeyWidth), 800);
 }
 
-TEST_F(SettingsFileTest, EveryCallLoadsTheFileAnew) {
+TEST_F(SettingsFileTest, AChangeOnDiskIsSeenAtTheNextCall) {
   SettingsFile settings = File();
   settings.WriteIntSetting(kKeyTop, 1);
   EXPECT_EQ(settings.ReadIntSetting(kKeyTop), 1);
@@ -253,6 +253,26 @@ TEST_F(SettingsFileTest, EveryCallLoadsTheFileAnew) {
   EXPECT_EQ(settings.ReadIntSetting(kKeyTop), 2);
   settings.WriteIntSetting(kKeyLeft, 3);
   EXPECT_EQ(ReadBytes(Path()), K("form1.top") + "\r\n2\r\n" + K("form1.left") + "\r\n3\r\n");
+}
+
+TEST_F(SettingsFileTest, TheFileIsReadOnceUntilItChangesOnDisk) {
+  // A big file (a sync tool's accident, a hostile folder) costs one read at
+  // start, not one per key.
+  std::string big;
+  for (int i = 0; i < 20000; ++i) big += K("fremd" + std::to_string(i)) + "\r\nwert\r\n";
+  WriteBytes(Path(), big + K("form1.top") + "\r\n7\r\n");
+  SettingsFile settings = File();
+  for (const char* key : {kKeyTop, kKeyLeft, kKeyHeight, kKeyWidth, kKeyFontSize, kKeySaveAs})
+    (void)settings.ReadSetting(key);
+  EXPECT_EQ(settings.ReadIntSetting(kKeyTop), 7);
+  EXPECT_EQ(settings.readsFromDisk(), 1u);
+  settings.WriteIntSetting(kKeyLeft, 3);  // its own write is known without reading it back
+  EXPECT_EQ(settings.ReadIntSetting(kKeyLeft), 3);
+  EXPECT_EQ(settings.readsFromDisk(), 1u);
+  WriteBytes(Path(), K("form1.top") + "\r\n8\r\n");  // another program
+  EXPECT_EQ(settings.ReadIntSetting(kKeyTop), 8);
+  EXPECT_EQ(settings.ReadIntSetting(kKeyLeft), -1);
+  EXPECT_EQ(settings.readsFromDisk(), 2u);
 }
 
 TEST_F(SettingsFileTest, PathProviderIsAskedOnEveryCall) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the tests that need an ordinary user (read-only folders mean nothing to
-# root) as the user "kladdotest", created when missing. For CI, which runs as
-# root; as an ordinary user they run in scripts/test.sh already.
+# root) as the user "kladdotest", created when missing; scripts/test.sh calls it
+# when it runs as root. As an ordinary user they ran with the others already.
+# A test that skips here fails the run: these must run for real.
 #   scripts/test-as-user.sh [build folder, default build]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,9 +18,19 @@ fi
 id kladdotest >/dev/null 2>&1 || useradd --create-home --shell /bin/bash kladdotest
 work=$(mktemp -d /tmp/kladdo-asuser.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-cp "$build/tests/app/app_tests" "$build/tests/sheets/sheets_tests" "$work/"
+cp "$build/tests/app/app_tests" "$build/tests/sheets/sheets_tests" scripts/lsan.supp "$work/"
 chmod 755 "$work" "$work"/*
 mkdir "$work/tmp"
 chown kladdotest "$work/tmp"
-su kladdotest -s /bin/bash -c "cd '$work' && export QT_QPA_PLATFORM=offscreen TMPDIR='$work/tmp' &&
-  ./app_tests --gtest_filter='$filter_app' --gtest_brief=1 && ./sheets_tests --gtest_filter='$filter_sheets' --gtest_brief=1"
+# The sanitizer build's settings go along (su starts a clean environment).
+sanitizers="ASAN_OPTIONS='${ASAN_OPTIONS:-}' UBSAN_OPTIONS='${UBSAN_OPTIONS:-}'"
+[ -n "${LSAN_OPTIONS:-}" ] && sanitizers+=" LSAN_OPTIONS='suppressions=$work/lsan.supp:print_suppressions=0'"
+su kladdotest -s /bin/bash -c "cd '$work' && export QT_QPA_PLATFORM=offscreen TMPDIR='$work/tmp' $sanitizers &&
+  ./app_tests --gtest_filter='$filter_app' && ./sheets_tests --gtest_filter='$filter_sheets'" | tee "$work/log"
+# All of them ran, and none skipped.
+ran=$(grep -c '^\[       OK \]' "$work/log" || true)
+if grep -q '^\[  SKIPPED \]' "$work/log" || [ "$ran" -ne 5 ]; then
+  echo "test-as-user: $ran of 5 tests ran for real" >&2
+  exit 1
+fi
+echo "test-as-user: 5 of 5 tests ran for real"

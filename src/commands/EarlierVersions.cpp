@@ -42,9 +42,9 @@ void EarlierVersions::Choose() {
   // The text shown now becomes a version itself, so this can be undone
   // even after the editor's undo is gone.
   const Lines shown = editor_.GetLines();
-  if (!IsBlank(shown) && !session_.KeepVersion(sheet, shown)) {
+  if (const Result kept = IsBlank(shown) ? Result() : session_.KeepVersion(sheet, shown); !kept.ok()) {
     dialogs_.Message("Der jetzige Text konnte nicht als frühere Fassung gesichert werden; die gewählte Fassung "
-                     "wurde deshalb nicht zurückgeholt.",
+                     "wurde deshalb nicht zurückgeholt.\n\n" + kept.reason(),
                      Dialogs::Style::Error);
     return;
   }

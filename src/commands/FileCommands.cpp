@@ -60,9 +60,10 @@ void FileCommands::OpenFile() {
   }
   // The text shown now is replaced: keep it as a version of the sheet, or
   // replace nothing.
-  if (const Lines shown = editor_.GetLines(); !IsBlank(shown) && !session_.KeepVersion(session_.current(), shown)) {
+  const Lines shown = editor_.GetLines();
+  if (const Result kept = IsBlank(shown) ? Result() : session_.KeepVersion(session_.current(), shown); !kept.ok()) {
     dialogs_.Message("Der jetzige Text konnte nicht als frühere Fassung gesichert werden; die Datei \"" + *path +
-                         "\" wurde deshalb nicht geladen.",
+                         "\" wurde deshalb nicht geladen.\n\n" + kept.reason(),
                      Dialogs::Style::Error);
     return;
   }

@@ -213,12 +213,12 @@ void SheetSession::TellAboutConflicts(const std::vector<SheetStore::Conflict>& c
                      c.keptAt + "\nund unter \"Frühere Fassungen …\".");
 }
 
-bool SheetSession::KeepVersion(int sheet, const Lines& lines) { return history_.Keep(sheet, JoinLines(lines)).ok(); }
+Result SheetSession::KeepVersion(int sheet, const Lines& lines) { return history_.Keep(sheet, JoinLines(lines)).result; }
 
 bool SheetSession::KeepBackupOrSay(const Lines& lines, const std::string& notDone, int sheet) {
   // The backup holds only the last replaced text; the history keeps them
   // all. Either failing stops the command, as every keep does.
-  Result kept = history_.Keep(sheet ? sheet : store_.current(), JoinLines(lines)).result;
+  Result kept = KeepVersion(sheet ? sheet : store_.current(), lines);
   if (kept.ok()) kept = KeepBackup(store_.folder(), lines);
   if (kept.ok()) return true;
   // The program's own words first, then what did not happen and why.

@@ -72,8 +72,8 @@ class SheetSession : public QObject {
   // Logout, shutdown or a signal: saved as at closing, without a question.
   void SaveForShutdown();
 
-  // Keeps text in the history only; false when that failed.
-  [[nodiscard]] bool KeepVersion(int sheet, const Lines& lines);
+  // Keeps text in the history only.
+  Result KeepVersion(int sheet, const Lines& lines);
   // Keeps text that a command replaces: in the history as a version of the
   // sheet, and in the backup file. Tells the user and returns false when
   // the backup cannot be written; `notDone` tells what the command

@@ -113,10 +113,12 @@ void StartSequence::OfferRecovery() {
     if (!dialogs_.Question("Wiederherstellung", RecoveryQuestion(offer))) continue;
     if (offer.asItStands) {
       // The whole text as it was, beside the sheet as it stands now.
-      if (!offer.wholeText.empty() && !session_.KeepVersion(offer.sheet, SplitEditorLines(offer.wholeText))) {
+      const Result kept =
+          offer.wholeText.empty() ? Result() : session_.KeepVersion(offer.sheet, SplitEditorLines(offer.wholeText));
+      if (!kept.ok()) {
         dialogs_.Message("Der damalige Text von Datenblatt " + QuotedLetter(offer.sheet) +
                              " konnte nicht unter \"Frühere Fassungen …\" gesichert werden; er wird beim nächsten "
-                             "Start wieder angeboten.",
+                             "Start wieder angeboten.\n\n" + kept.reason(),
                          Dialogs::Style::Error);
         continue;
       }

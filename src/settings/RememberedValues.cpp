@@ -7,16 +7,14 @@
 
 #include "settings/WindowPlace.h"
 #include "sheets/Computer.h"
+#include "sheets/DataFolder.h"
 
 namespace kladdo {
 
 namespace {
 
 std::string OwnSettingsPath(const std::string& stateFolder) {
-  // Only the user may look into the folder: it also holds copies of sheets.
-  std::error_code error;
-  std::filesystem::create_directories(stateFolder, error);
-  ::chmod(stateFolder.c_str(), 0700);
+  (void)MakePrivateFolder(stateFolder);  // a missing folder shows as a failed write, which is told nowhere
   return stateFolder + "/fenster-" + ThisComputer() + ".ini";
 }
 

@@ -5,6 +5,10 @@
 #include <QFileInfo>
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -31,6 +35,14 @@ std::string UserStateHome() {
   if (xdg && xdg[0] == '/') return xdg;
   const char* home = std::getenv("HOME");
   return std::string(home ? home : "") + "/.local/state";
+}
+
+bool MakePrivateFolder(const std::string& folder) {
+  std::error_code error;
+  if (::access(folder.c_str(), F_OK) != 0) std::filesystem::create_directories(folder, error);
+  if (error) return false;
+  ::chmod(folder.c_str(), 0700);
+  return true;
 }
 
 bool FolderIsWritable(const std::string& folder) {

@@ -52,4 +52,9 @@ bool IsBuildTree(const std::string& folder);
 // True when a new file can be created in `folder`.
 bool FolderIsWritable(const std::string& folder);
 
+// Makes `folder` (and what is missing above it) when it is not there, and
+// makes it the user's alone (0700): it holds copies of notes. False when it
+// could not be made.
+bool MakePrivateFolder(const std::string& folder);
+
 }  // namespace kladdo

@@ -162,13 +162,7 @@ std::optional<std::string> SheetStore::LastSeenIfReplaced(int sheet, std::uint64
 }
 
 void SheetStore::RememberLastSeen() {
-  if (lastSeenFolder_.empty()) return;
-  if (::access(lastSeenFolder_.c_str(), F_OK) != 0) {
-    std::error_code error;
-    std::filesystem::create_directories(lastSeenFolder_, error);
-    if (error) return;
-    ::chmod(lastSeenFolder_.c_str(), 0700);  // private notes
-  }
+  if (lastSeenFolder_.empty() || !MakePrivateFolder(lastSeenFolder_)) return;
   for (int n = 1; n <= kSheetCount; ++n) {
     const FileState& known = known_[Index(n)];
     // An old copy not yet kept as a version waits for the next start as it is.

@@ -168,6 +168,23 @@ TEST_F(SampleSheetsTest, AVersionThatCannotBeKeptStopsTheCommandAsAFailedBackupD
   }
 }
 
+TEST_F(SampleSheetsTest, OpeningAFileWhoseVersionCannotBeKeptSaysWhy) {
+  FillAll();
+  MainWindow& w = Start();
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(DataDir())));
+  QFile blocker(QString::fromStdString(DataDir() + "/verlauf"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  ASSERT_TRUE(WriteFileAtomic(Dir() + "/brief.txt", "Lieber Hans\r\n").ok());
+  dialogs_->openAnswers.push_back(Dir() + "/brief.txt");
+  Trigger("openFile");
+  const auto messages = TakeMessages();
+  ASSERT_EQ(messages.size(), 2u);  // the warning before the dialog, then the failure
+  EXPECT_NE(messages[1].find("wurde deshalb nicht geladen.\n\n"), std::string::npos) << messages[1];
+  EXPECT_NE(messages[1].find("verlauf"), std::string::npos) << "and why: " << messages[1];
+  EXPECT_EQ(w.editor()->Text(), "Blatt 1\nmehr");
+}
+
 TEST_F(SampleSheetsTest, ReportOfTheSheetInTheEditor) {
   Start();
   Type("Geburtstag 15.01.1995\n16.01. Termin\nTreffen am 20.1.\n14.01.80\n05.01.2000\n26.01.   ");

@@ -19,6 +19,12 @@ const char* const kOverwriteQuestion = "Achtung!|Datei wird überschieben! Trotz
 
 class SampleSheetsTest : public AppFixture {
  protected:
+  // A file stands where the history folder would go: no version can be kept.
+  void BlockHistoryFolder() {
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(DataDir())));
+    QFile blocker(QString::fromStdString(DataDir() + "/verlauf"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  }
   SampleSheetsTest() {
     // Monday, 15 January 2024.
     env_.now = [] { return QDateTime(QDate(2024, 1, 15), QTime(12, 0)); };
@@ -141,10 +147,7 @@ TEST_F(SampleSheetsTest, AVersionThatCannotBeKeptStopsTheCommandAsAFailedBackupD
   // The history folder cannot be made: a file stands where it would go.
   FillAll();
   MainWindow& w = Start();
-  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(DataDir())));
-  QFile blocker(QString::fromStdString(DataDir() + "/verlauf"));
-  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-  blocker.close();
+  BlockHistoryFolder();
   const struct Row {
     const char* command;
     std::vector<bool> answers;
@@ -171,10 +174,7 @@ TEST_F(SampleSheetsTest, AVersionThatCannotBeKeptStopsTheCommandAsAFailedBackupD
 TEST_F(SampleSheetsTest, OpeningAFileWhoseVersionCannotBeKeptSaysWhy) {
   FillAll();
   MainWindow& w = Start();
-  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(DataDir())));
-  QFile blocker(QString::fromStdString(DataDir() + "/verlauf"));
-  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-  blocker.close();
+  BlockHistoryFolder();
   ASSERT_TRUE(WriteFileAtomic(Dir() + "/brief.txt", "Lieber Hans\r\n").ok());
   dialogs_->openAnswers.push_back(Dir() + "/brief.txt");
   Trigger("openFile");

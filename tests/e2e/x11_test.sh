@@ -274,12 +274,24 @@ else
 fi
 
 # Answers the recovery question of a new start with Return ("Ja", the default).
+# xdotool matches any one condition unless told --all (the main window has the
+# same process): only the shown box with that title counts, and the key is
+# sent again until the box is gone.
 answer_recovery() {
-  local box
-  box_up() { box=$(xdotool search --pid "$kladdo_pid" --name '^Wiederherstellung$' 2>/dev/null | head -n1) && [ -n "$box" ]; }
-  wait_until 20 box_up || return 1
-  xdotool windowactivate --sync "$box" 2>/dev/null
-  xdotool key --window "$box" Return
+  local box attempt
+  box_up() { box=$(xdotool search --all --onlyvisible --pid "$kladdo_pid" --name '^Wiederherstellung$' 2>/dev/null | head -n1) && [ -n "$box" ]; }
+  box_gone() { ! xdotool search --all --onlyvisible --pid "$kladdo_pid" --name '^Wiederherstellung$' >/dev/null 2>&1; }
+  for attempt in 1 2 3; do
+    wait_until 20 box_up || return 1
+    xdotool windowactivate --sync "$box" 2>/dev/null
+    if is_active "$box"; then
+      xdotool key Return 2>/dev/null
+    else
+      xdotool key --window "$box" Return 2>/dev/null
+    fi
+    wait_until 5 box_gone && return 0
+  done
+  return 1
 }
 journal_written() { compgen -G "$data/wiederherstellung-*.journal" >/dev/null; }
 # A question nobody answered would keep this copy running and take every

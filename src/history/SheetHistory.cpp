@@ -14,9 +14,11 @@
 #include <sys/stat.h>
 
 #include "sheets/Concat.h"
+#include "sheets/DataFolder.h"
 #include "sheets/ConflictNames.h"
 #include "sheets/FileStamp.h"
 #include "sheets/LineFile.h"
+#include "sheets/OwnLinks.h"
 #include "sheets/SheetStore.h"
 
 namespace kladdo {
@@ -279,7 +281,8 @@ SheetHistory::Kept SheetHistory::Keep(int sheet, std::string_view fileBytes, boo
   if (IsBlank(fileBytes)) return Kept{};
   // One listing serves the check for a twin and the pruning.
   if (std::string twin = NewestIfEqual(sheet, fileBytes); !twin.empty()) return Kept{std::move(twin), {}};
-  if (!QDir().mkpath(QString::fromStdString(folder())))
+  if (Result links = MayWriteIntoFolder(folder()); !links.ok()) return Kept{{}, std::move(links)};
+  if (!MakePrivateFolders(folder()))
     return Kept{{}, Result::Failed("Der Ordner \"" + folder() + "\" kann nicht angelegt werden.")};
   const QDateTime now = now_();
   int counter = 1;
@@ -287,7 +290,7 @@ SheetHistory::Kept SheetHistory::Keep(int sheet, std::string_view fileBytes, boo
   do {
     path = folder() + "/" + VersionName(sheet, now, counter++);
   } while (QFileInfo::exists(QString::fromStdString(path)));
-  if (Result written = WriteFileAtomic(path, fileBytes); !written.ok()) {
+  if (Result written = WritePrivateCopy(path, fileBytes); !written.ok()) {
     if (prune) Prune();
     return Kept{{}, std::move(written)};
   }
@@ -303,12 +306,13 @@ SheetHistory::Kept SheetHistory::KeepFile(int sheet, const std::string& path, st
   // Many copies kept in one second: each starts where the last one ended.
   const std::string second = VersionName(sheet, now, 1);
   if (nextCounter_.first != second) nextCounter_ = {second, 1};
+  if (Result links = MayWriteIntoFolder(folder()); !links.ok()) return Kept{{}, std::move(links)};
   for (int counter = nextCounter_.second; counter < 1000; ++counter) {
     const std::string target = folder() + "/" + VersionName(sheet, now, counter);
     // link fails where a version of that name exists: nothing is replaced.
     if (::link(path.c_str(), target.c_str()) != 0) {
       if (errno == EEXIST) continue;
-      if (errno == ENOENT && QDir().mkpath(QString::fromStdString(folder())) &&
+      if (errno == ENOENT && MakePrivateFolders(folder()) &&
           ::link(path.c_str(), target.c_str()) == 0) {
         nextCounter_.second = counter + 1;
         ::unlink(path.c_str());

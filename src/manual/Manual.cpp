@@ -5,7 +5,9 @@
 #include <QDirIterator>
 #include <QFile>
 
+#include "sheets/DataFolder.h"
 #include "sheets/LineFile.h"
+#include "sheets/OwnLinks.h"
 
 namespace kladdo {
 
@@ -27,7 +29,8 @@ std::string ManualPageText() {
 
 Result WriteManual(const std::string& folder) {
   const QString target = QString::fromStdString(folder);
-  if (!QDir().mkpath(target))
+  if (Result links = MayWriteIntoFolder(folder); !links.ok()) return links;
+  if (!MakePrivateFolders(folder))
     return Result::Failed("Der Ordner \"" + folder + "\" für das Handbuch kann nicht angelegt werden.");
   QDirIterator it(QString::fromLatin1(kResourceFolder), QDir::Files);
   if (!it.hasNext()) return Result::Failed("Das Handbuch fehlt in diesem Programm.");

@@ -45,6 +45,18 @@ bool MakePrivateFolder(const std::string& folder) {
   return true;
 }
 
+bool MakePrivateFolders(const std::string& folder) {
+  std::string path = AbsolutePath(folder);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  for (std::size_t at = 1; at <= path.size(); ++at) {
+    if (at < path.size() && path[at] != '/') continue;
+    const std::string part = path.substr(0, at);
+    if (::mkdir(part.c_str(), 0700) == 0) ::chmod(part.c_str(), 0700);
+  }
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool FolderIsWritable(const std::string& folder) {
   if (!QFileInfo(QString::fromStdString(folder)).isDir()) return false;
   std::string probe = folder + "/.kladdo-probe-XXXXXX";
@@ -89,19 +101,19 @@ DataFolder DataFolder::Choose(const std::string& executablePath, const std::stri
   // A system-wide install never writes beside itself, even as root, nor does
   // a program still in its build folder.
   if (!IsSystemProgramFolder(exeDir) && !IsBuildTree(exeDir)) {
-    QDir().mkpath(QString::fromStdString(portable));
+    MakePrivateFolders(portable);
     if (FolderIsWritable(portable)) return DataFolder(portable, settingsName, false);
   }
 
   const std::string user = dataHome + "/kladdo/" + kFolderName;
-  QDir().mkpath(QString::fromStdString(user));
+  MakePrivateFolders(user);
   return DataFolder(user, settingsName, true);
 }
 
 DataFolder::DataFolder(std::string folder, std::string settingsName, bool fallback)
     : folder_(std::move(folder)), settingsName_(std::move(settingsName)), fallback_(fallback) {}
 
-void DataFolder::EnsureExists() const { QDir().mkpath(QString::fromStdString(folder_)); }
+void DataFolder::EnsureExists() const { MakePrivateFolders(folder_); }
 
 std::string DataFolder::SheetFilePath(const std::string& name) const {
   EnsureExists();

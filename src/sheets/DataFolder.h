@@ -57,4 +57,9 @@ bool FolderIsWritable(const std::string& folder);
 // could not be made.
 bool MakePrivateFolder(const std::string& folder);
 
+// Makes what is missing of `folder`, each new folder the user's alone (0700)
+// whatever the umask; folders that exist keep their mode. False when it is
+// not a folder afterwards.
+bool MakePrivateFolders(const std::string& folder);
+
 }  // namespace kladdo

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "sheets/LineFile.h"
+#include "sheets/OwnLinks.h"
 
 namespace kladdo {
 namespace {
@@ -22,14 +23,9 @@ std::function<bool(const std::string&)>& WriteFault() {
   return fault;
 }
 
-mode_t NewFileMode() {
-  static const mode_t mode = [] {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
-  }();
-  return mode;
-}
+// Notes are private: a file Kladdo makes is its user's alone, whatever the
+// umask says.
+constexpr mode_t kNewFileMode = 0600;
 
 std::string FolderOf(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -42,6 +38,9 @@ struct PendingWrite {
   std::string temp;
   int fd = -1;
   std::string error;
+  // A copy of a sheet (a version, a backup, a recovery copy): the user's
+  // alone, even where an older copy of that name was open to others.
+  bool privateCopy = false;
   // Written into the file itself: it has more names than one (hard links),
   // or its folder takes no new file while the file may be written.
   bool inPlace = false;
@@ -61,6 +60,7 @@ struct PendingWrite {
 // Writes the data into a new file beside the target; nothing is replaced yet.
 void Prepare(const std::string& path, std::string_view data, PendingWrite& w) {
   w.path = path;
+  if (Result links = MayWriteThroughLinks(path); !links.ok()) return w.Fail(links.reason());
   const QFileInfo info(QString::fromStdString(path));
   w.target = path;
   if (info.isSymLink()) {
@@ -95,11 +95,11 @@ void Prepare(const std::string& path, std::string_view data, PendingWrite& w) {
     return w.Fail(SystemError(err));
   }
   struct stat old {};
-  if (::stat(w.target.c_str(), &old) == 0) {
+  if (!w.privateCopy && ::stat(w.target.c_str(), &old) == 0) {
     ::fchmod(w.fd, old.st_mode & 07777);
     if (::fchown(w.fd, old.st_uid, old.st_gid) != 0) { /* only root may; the mode is what matters */ }
   } else {
-    ::fchmod(w.fd, NewFileMode());
+    ::fchmod(w.fd, kNewFileMode);
   }
   const bool fault = WriteFault() && WriteFault()(path);
   std::size_t left = fault ? data.size() / 2 : data.size();
@@ -117,6 +117,7 @@ void Prepare(const std::string& path, std::string_view data, PendingWrite& w) {
 void WriteInPlace(PendingWrite& w) {
   const int fd = ::open(w.target.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) return w.Fail(SystemError(errno));
+  if (w.privateCopy) ::fchmod(fd, kNewFileMode);
   std::string_view left = WriteFault() && WriteFault()(w.path) ? w.data.substr(0, w.data.size() / 2) : w.data;
   const bool fault = left.size() != w.data.size();
   while (!left.empty()) {
@@ -139,9 +140,14 @@ void WriteInPlace(PendingWrite& w) {
 
 }  // namespace
 
-std::vector<Result> WriteFilesAtomic(const std::vector<std::pair<std::string, std::string_view>>& files) {
+namespace {
+
+std::vector<Result> WriteAll(const std::vector<std::pair<std::string, std::string_view>>& files, bool privateCopies) {
   std::vector<PendingWrite> writes(files.size());
-  for (std::size_t i = 0; i < files.size(); ++i) Prepare(files[i].first, files[i].second, writes[i]);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    writes[i].privateCopy = privateCopies;
+    Prepare(files[i].first, files[i].second, writes[i]);
+  }
 
   // Every file's data is on disk before any rename makes it the real file.
   // Each file is flushed by itself: a whole-disk flush would also wait for
@@ -173,8 +179,18 @@ std::vector<Result> WriteFilesAtomic(const std::vector<std::pair<std::string, st
   return errors;
 }
 
+}  // namespace
+
+std::vector<Result> WriteFilesAtomic(const std::vector<std::pair<std::string, std::string_view>>& files) {
+  return WriteAll(files, false);
+}
+
 Result WriteFileAtomic(const std::string& path, std::string_view data) {
-  return WriteFilesAtomic({{path, data}}).front();
+  return WriteAll({{path, data}}, false).front();
+}
+
+Result WritePrivateCopy(const std::string& path, std::string_view data) {
+  return WriteAll({{path, data}}, true).front();
 }
 
 Result SaveLines(const std::string& path, const Lines& lines) {

@@ -12,7 +12,7 @@ int FindFreeSheet(const SheetStore& store, const Lines& editorLines) {
 }
 
 Result KeepBackup(const DataFolder& folder, const Lines& lines) {
-  return SaveLines(folder.SheetFilePath(kBackupName), lines);
+  return WritePrivateCopy(folder.SheetFilePath(kBackupName), JoinLines(lines));
 }
 
 }  // namespace kladdo

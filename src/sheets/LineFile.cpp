@@ -45,8 +45,6 @@ std::string JoinLines(const Lines& lines) {
   return out;
 }
 
-namespace {
-
 // A big sheet is read into memory that the kernel may back with 2 MB pages:
 // far fewer page faults, which are what reading 100 MB costs most.
 void AskForHugePages(char* data, std::size_t size) {
@@ -55,42 +53,6 @@ void AskForHugePages(char* data, std::size_t size) {
   const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
   const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHuge - 1);
   if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
-
-}  // namespace
-
-Result ReadFileBytes(const std::string& path, std::string& data) {
-  // The path's bytes as they are: a name that is not UTF-8 opens too.
-  struct stat st {};
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return Result::Failed("\"" + path + "\" ist ein Ordner, keine Datei.");
-  }
-  if (fd < 0) {
-    const int err = errno;
-    return Result::Failed("Die Datei \"" + path + "\" kann nicht gelesen werden: " +
-                          (err == ENOENT ? std::string("Es gibt sie nicht.") : SystemError(err)));
-  }
-  data.clear();
-  if (st.st_size > 0) {
-    data.reserve(static_cast<std::size_t>(st.st_size));
-    AskForHugePages(data.data(), data.capacity());
-  }
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      return Result::Failed("Die Datei \"" + path + "\" kann nicht gelesen werden: " + SystemError(err));
-    }
-    if (n == 0) break;
-    data.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return {};
 }
 
 std::string BigBuffer(std::size_t capacity) {

@@ -3,6 +3,7 @@
 // Line lists and the text-file format every file of the program shares:
 // CR LF after every line when writing; CR LF, lone CR and lone LF end a line
 // when reading. Text stays bytes: nothing is converted.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -25,7 +26,18 @@ std::string JoinLines(const Lines& lines);
 // The system's reason for a failed file operation, in German.
 std::string SystemError(int err);
 
-// Reads a whole file into `data`.
+// The most text one file may hold: the editor counts positions in 31 bits.
+constexpr std::uint64_t kMaxTextBytes = std::uint64_t{3} << 29;  // 1.5 GiB
+
+// What Kladdo reads of one file at most now: kMaxTextBytes, or a third of
+// the memory the system has free when that is less.
+std::uint64_t ReadLimit();
+// Test hook: a limit of its own (0: the real one again).
+void SetReadLimitForTesting(std::uint64_t bytes);
+
+// Reads a whole file into `data`. Only a file or a pipe is read; a file
+// larger than ReadLimit() is refused before it is read, and a pipe whose
+// writer goes quiet for a second without ending is given up.
 Result ReadFileBytes(const std::string& path, std::string& data);
 
 // An empty string with room for `capacity` bytes, in memory the kernel may
@@ -38,10 +50,17 @@ Result LoadLines(const std::string& path, Lines& lines);
 
 // Writes `data` as a new file renamed over the old one, then syncs the folder,
 // so a crash or a full disk leaves either the old file or the new one.
-// A link is followed: its target is replaced, the link stays.
+// A link is followed: its target is replaced, the link stays; a link that is
+// not the user's own is not (see OwnLinks.h). A new file is the user's alone
+// (0600); a file replaced keeps its mode.
 Result WriteFileAtomic(const std::string& path, std::string_view data);
 
 Result SaveLines(const std::string& path, const Lines& lines);
+
+// A copy of notes (a version, a backup, a recovery copy), written as above:
+// the file is the user's alone (0600), whatever mode an older file of that
+// name had, so a copy is never more open than the sheet it copies.
+Result WritePrivateCopy(const std::string& path, std::string_view data);
 
 // Several files at once, each as above; nothing is replaced before all are written.
 // One result per file.

@@ -42,7 +42,7 @@ std::string RecoveryFiles::PathFor(int sheet) const {
 }
 
 Result RecoveryFiles::Write(int sheet, const Lines& lines) {
-  return WriteFileAtomic(PathFor(sheet), JoinLines(lines));
+  return WritePrivateCopy(PathFor(sheet), JoinLines(lines));
 }
 
 void RecoveryFiles::RemoveOwn() {

@@ -172,9 +172,9 @@ void SheetStore::RememberLastSeen() {
     if (::lstat(path.c_str(), &st) == 0) continue;  // up to date
     std::string bytes;
     if (BufferHash(n) == known.bytesHash) {
-      if (!WriteFileAtomic(path, buffers_[Index(n)]).ok()) continue;  // kept next time
+      if (!WritePrivateCopy(path, buffers_[Index(n)]).ok()) continue;  // kept next time
     } else if (!ReadFileBytes(SheetFilePath(n), bytes).ok() || HashBytes(bytes) != known.bytesHash ||
-               !WriteFileAtomic(path, bytes).ok()) {
+               !WritePrivateCopy(path, bytes).ok()) {
       continue;
     }
     for (const std::string& old : LastSeenCopies(lastSeenFolder_, FileName(n)))

@@ -92,7 +92,7 @@ Result WrapThroughScratchFile(const Lines& in, const std::string& scratchPath, L
       text += "\r\n";
     });
   }
-  if (Result written = WriteFileAtomic(scratchPath, text); !written.ok()) return written;
+  if (Result written = WritePrivateCopy(scratchPath, text); !written.ok()) return written;
   text.clear();
   text.shrink_to_fit();
 

@@ -8,8 +8,13 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -294,6 +299,137 @@ TEST(DataFolder, AProgramInItsBuildFolderKeepsItsNotesInTheUsersFolder) {
   const DataFolder portable =
       DataFolder::Choose(dir.path().toStdString() + "/stick/kladdo", dir.path().toStdString() + "/home");
   EXPECT_EQ(portable.folder(), dir.path().toStdString() + "/stick/datenblatt");
+}
+
+}  // namespace
+}  // namespace kladdo
+
+namespace kladdo {
+namespace {
+
+// Files without end or of any size: refused before they are read, and a
+// pipe never holds the reader for long.
+struct BoundRow {
+  const char* name;
+  std::function<std::string(const std::string& dir)> setUp;  // the path to read
+  const char* reason;  // part of the refusal; empty: read
+  std::string text;    // what is read when it is not refused
+};
+
+class ReadBoundsTest : public ::testing::TestWithParam<BoundRow> {
+ protected:
+  void TearDown() override { SetReadLimitForTesting(0); }
+};
+
+void PrintTo(const BoundRow& row, std::ostream* out) { *out << row.name; }
+
+// A writer that sends `text` into a new pipe at `path` and keeps it open
+// for `holdMs` more; the thread is detached, its end is the test's end.
+void WriteIntoPipe(const std::string& path, std::string text, int holdMs) {
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  std::thread([path, text, holdMs] {
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    if (::write(fd, text.data(), text.size()) < 0) { /* the reader went */ }
+    std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+    ::close(fd);
+  }).detach();
+  // The writer is there before the reader comes.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+TEST_P(ReadBoundsTest, RefusesWhatCannotBeHeldAndNeverWaitsLong) {
+  const BoundRow& row = GetParam();
+  QTemporaryDir dir;
+  const std::string path = row.setUp(dir.path().toStdString());
+  std::string data = "vorher";
+  const auto start = std::chrono::steady_clock::now();
+  const Result r = ReadFileBytes(path, data);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, std::chrono::seconds(3)) << "reading was held up";
+  if (std::string(row.reason).empty()) {
+    EXPECT_TRUE(r.ok()) << r.reason();
+    EXPECT_EQ(data, row.text);
+  } else {
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.reason().find(row.reason), std::string::npos) << r.reason();
+    EXPECT_LT(data.size(), 4096u) << "nothing big was kept";
+  }
+}
+
+const BoundRow kBoundRows[] = {
+    {"ZeroDevice", [](const std::string&) { return std::string("/dev/zero"); }, "keine gewöhnliche Datei", ""},
+    {"RandomDevice", [](const std::string&) { return std::string("/dev/urandom"); }, "keine gewöhnliche Datei", ""},
+    {"SparseFileOf2Point5Gigabytes",
+     [](const std::string& d) {
+       const std::string p = d + "/gross.txt";
+       const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT, 0600);
+       EXPECT_EQ(::ftruncate(fd, (std::int64_t{5} << 29)), 0);
+       ::close(fd);
+       return p;
+     },
+     "ist zu groß (2.560 MB)", ""},
+    {"FileJustAtTheLimit",
+     [](const std::string& d) {
+       SetReadLimitForTesting(1000);
+       const std::string p = d + "/x.txt";
+       EXPECT_TRUE(WriteFileAtomic(p, std::string(1000, 'x')).ok());
+       return p;
+     },
+     "", std::string(1000, 'x')},
+    {"FileOneByteOverTheLimit",
+     [](const std::string& d) {
+       SetReadLimitForTesting(1000);
+       const std::string p = d + "/x.txt";
+       EXPECT_TRUE(WriteFileAtomic(p, std::string(1001, 'x')).ok());
+       return p;
+     },
+     "Kladdo öffnet Dateien bis 0 MB", ""},
+    {"PipeWithoutWriter",
+     [](const std::string& d) {
+       const std::string p = d + "/pipe";
+       EXPECT_EQ(::mkfifo(p.c_str(), 0600), 0);
+       return p;
+     },
+     "", ""},
+    {"PipeThatEnds",
+     [](const std::string& d) {
+       WriteIntoPipe(d + "/pipe", "aus der Pipe\n", 200);
+       return d + "/pipe";
+     },
+     "", "aus der Pipe\n"},
+    {"PipeThatGoesQuietWithoutEnding",
+     [](const std::string& d) {
+       WriteIntoPipe(d + "/pipe", "halb", 1500);
+       return d + "/pipe";
+     },
+     "kam eine Sekunde lang nichts mehr", ""},
+    {"PipeBeyondTheLimit",
+     [](const std::string& d) {
+       SetReadLimitForTesting(1000);
+       WriteIntoPipe(d + "/pipe", std::string(3000, 'p'), 100);
+       return d + "/pipe";
+     },
+     "ist zu groß", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadBoundsTest, ::testing::ValuesIn(kBoundRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReadBounds, TheLimitIsAtMostOneAndAHalfGigabytesAndAtMostAThirdOfFreeMemory) {
+  const std::uint64_t limit = ReadLimit();
+  EXPECT_LE(limit, std::uint64_t{3} << 29);
+  EXPECT_GT(limit, 0u);
+  std::ifstream info("/proc/meminfo");
+  std::string key;
+  std::uint64_t kib = 0, available = 0;
+  while (info >> key >> kib) {
+    if (key == "MemAvailable:") available = kib * 1024;
+    info.ignore(64, '\n');
+  }
+  ASSERT_GT(available, 0u);
+  // Free memory moves a little between the two looks.
+  EXPECT_LE(limit, available / 3 + (std::uint64_t{64} << 20));
 }
 
 }  // namespace

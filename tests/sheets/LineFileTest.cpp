@@ -195,6 +195,23 @@ TEST(LineFile, AReadOnlyFileIsNotReplaced) {
   EXPECT_EQ(Read(path.toStdString()), "alt");
 }
 
+// A copy of notes is the user's alone, also where an older copy of that
+// name was open to all.
+TEST(LineFile, APrivateCopyIsTheUsersAloneWhateverItReplaces) {
+  QTemporaryDir dir;
+  const std::string path = dir.path().toStdString() + "/99.txt";
+  for (const mode_t old : {0644, 0666, 0640, 0600}) {
+    ASSERT_TRUE(WriteFileAtomic(path, "alt").ok());
+    ASSERT_EQ(::chmod(path.c_str(), old), 0);
+    EXPECT_TRUE(WritePrivateCopy(path, "Kopie").ok()) << std::oct << old;
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << std::oct << old;
+    EXPECT_EQ(Read(path), "Kopie");
+    ::unlink(path.c_str());
+  }
+}
+
 TEST(LineFile, ReplacingAFileKeepsItsPermissions) {
   QTemporaryDir dir;
   const QString path = dir.path() + "/x.txt";

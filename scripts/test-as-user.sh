@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
 filter_app='*AsUser*'
-filter_sheets='LineFile.AReadOnlyFileIsNotReplaced:LineFile.ReadErrorsAreGerman'
+filter_sheets='LineFile.AReadOnlyFileIsNotReplaced:LineFile.ReadErrorsAreGerman:*AsUser*'
 if [ "$(id -u)" -ne 0 ]; then
   echo "not root: these tests ran with the others"
   exit 0
@@ -27,10 +27,13 @@ sanitizers="ASAN_OPTIONS='${ASAN_OPTIONS:-}' UBSAN_OPTIONS='${UBSAN_OPTIONS:-}'"
 [ -n "${LSAN_OPTIONS:-}" ] && sanitizers+=" LSAN_OPTIONS='suppressions=$work/lsan.supp:print_suppressions=0'"
 su kladdotest -s /bin/bash -c "cd '$work' && export QT_QPA_PLATFORM=offscreen TMPDIR='$work/tmp' $sanitizers &&
   ./app_tests --gtest_filter='$filter_app' && ./sheets_tests --gtest_filter='$filter_sheets'" | tee "$work/log"
-# All of them ran, and none skipped.
+# All of them ran, and none skipped. The count is the binaries' own: test
+# names listed under the filters (indented lines are tests, the others suites).
+count() { "$1" --gtest_list_tests --gtest_filter="$2" | grep -c '^  ' || true; }
+expected=$(($(count "$build/tests/app/app_tests" "$filter_app") + $(count "$build/tests/sheets/sheets_tests" "$filter_sheets")))
 ran=$(grep -c '^\[       OK \]' "$work/log" || true)
-if grep -q '^\[  SKIPPED \]' "$work/log" || [ "$ran" -ne 5 ]; then
-  echo "test-as-user: $ran of 5 tests ran for real" >&2
+if grep -q '^\[  SKIPPED \]' "$work/log" || [ "$ran" -ne "$expected" ] || [ "$expected" -lt 6 ]; then
+  echo "test-as-user: $ran of $expected tests ran for real" >&2
   exit 1
 fi
-echo "test-as-user: 5 of 5 tests ran for real"
+echo "test-as-user: $ran of $expected tests ran for real"

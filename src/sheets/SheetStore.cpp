@@ -346,8 +346,18 @@ void SheetStore::UpdateSheetHints() {
   for (int n = 1; n <= kSheetCount; ++n) {
     const std::string_view b = buffers_[Index(n)];
     if (b.empty()) continue;
-    const std::string_view first = TrimControl(b.substr(0, b.find_first_of("\r\n")));
-    if (!first.empty()) hints_[Index(n)] = std::string(first);
+    std::string_view first = TrimControl(b.substr(0, b.find_first_of("\r\n")));
+    if (first.empty()) continue;
+    // A hint is a glance: a first line of megabytes would cost the tool tip
+    // many times its size in memory at every save.
+    constexpr std::size_t kMaxHintBytes = 256;
+    if (first.size() <= kMaxHintBytes) {
+      hints_[Index(n)] = std::string(first);
+      continue;
+    }
+    std::size_t cut = kMaxHintBytes;
+    while (cut > 0 && (static_cast<unsigned char>(first[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+    hints_[Index(n)] = std::string(first.substr(0, cut)) + "\u2026";
   }
 }
 

@@ -38,6 +38,23 @@ TEST_F(SheetSwitchTest, SwitchFromAToCSavesAllTenAndShowsC) {
   EXPECT_FALSE(w.calculatorPanel()->isVisible());
 }
 
+// A first line of megabytes: its button's hint shows its beginning, cut
+// between characters, not the whole line.
+TEST_F(SheetSwitchTest, TheHintOfAHugeFirstLineIsItsBeginning) {
+  std::string line;
+  while (line.size() < 2'000'000) line += "Überschrift ä ";
+  PutSheet(2, line + "\r\nzweite Zeile\r\n");
+  Start();
+  ClickSheet(3);
+  const QString hint = Hint(2);
+  ASSERT_FALSE(hint.isEmpty());
+  EXPECT_LE(hint.toUtf8().size(), 300);
+  EXPECT_TRUE(hint.endsWith(QChar(0x2026))) << hint.toStdString();
+  const QString shown = hint.left(hint.size() - 1);
+  EXPECT_TRUE(QString::fromStdString(line).startsWith(shown)) << "a clean beginning, no broken character";
+  EXPECT_GE(shown.toUtf8().size(), 250);
+}
+
 TEST_F(SheetSwitchTest, SwitchingHidesTheCalculatorPanel) {
   MainWindow& w = Start();
   w.calculatorPanel()->show();

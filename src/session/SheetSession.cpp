@@ -155,11 +155,14 @@ std::vector<SheetStore::SaveFailure> SheetSession::SaveQuietly() {
   } else {
     // What could not be saved stays on disk at least as a recovery copy,
     // in the state folder when the data folder takes nothing more.
-    for (const auto& f : result.failures)
-      if (!recovery_.Write(f.sheet, store_.buffer(f.sheet)).ok()) {
-        // Dropped: the text stays in the program, and the failure is told.
-        (void)spare_.Write(f.sheet, store_.buffer(f.sheet));
-      }
+    keptCopies_.clear();
+    for (const auto& f : result.failures) {
+      if (recovery_.Write(f.sheet, store_.buffer(f.sheet)).ok())
+        keptCopies_[f.sheet] = recovery_.PathFor(f.sheet);
+      else if (spare_.Write(f.sheet, store_.buffer(f.sheet)).ok())
+        keptCopies_[f.sheet] = spare_.PathFor(f.sheet);
+      // Neither: the text stays in the program, and the failure is told.
+    }
   }
   TellAboutConflicts(result.conflicts);
   WatchDataFolder();
@@ -176,8 +179,19 @@ bool SheetSession::SaveBeforeClosing() {
   const auto failures = SaveQuietly();
   if (!failures.empty()) {
     std::string text = "Beim Speichern ist ein Fehler aufgetreten:\n";
-    for (const auto& f : failures) text += f.reason + "\n";
-    text += "\nTrotzdem beenden? Was nicht gespeichert werden konnte, geht dann verloren.";
+    bool allKept = true;
+    for (const auto& f : failures) {
+      text += f.reason + "\n";
+      const auto kept = keptCopies_.find(f.sheet);
+      if (kept == keptCopies_.end()) {
+        allKept = false;
+        continue;
+      }
+      text += "Der Text von Datenblatt " + QuotedLetter(f.sheet) + " ist gesichert in\n" + kept->second +
+              "\nund wird beim nächsten Start angeboten.\n";
+    }
+    text += allKept ? "\nTrotzdem beenden?"
+                    : "\nTrotzdem beenden? Was nicht gespeichert werden konnte, geht dann verloren.";
     if (!dialogs_.Question("Achtung!", text, false)) return false;
   }
   // A copy of each sheet as Kladdo last saw it, for the next start.

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -128,6 +129,8 @@ class SheetSession : public QObject {
   bool begun_ = false;
   std::function<void()> lockKeeper_;
   std::set<std::string> failuresShown_;
+  // Where the text of each sheet that could not be saved was last kept.
+  std::map<int, std::string> keptCopies_;
   std::string journalFailureShown_;
   std::set<std::string> conflictFailuresShown_;
 };

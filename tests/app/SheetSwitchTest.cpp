@@ -207,5 +207,26 @@ TEST_F(SheetSwitchTest, AnInterruptedWriteLeavesTheOldFileWhole) {
   EXPECT_EQ(data.entryList(QDir::Files).size(), 10) << "no temporary files left behind";
 }
 
+// Closing when a sheet cannot be saved: the question says where its text
+// is kept, and the copy is there.
+TEST_F(SheetSwitchTest, TheQuitQuestionSaysWhereAnUnsavedTextIsKept) {
+  Start();
+  const std::string target = SheetPath(1);
+  SetWriteFaultForTesting([&](const std::string& path) { return path == target; });
+  Type("nicht speicherbar");
+  dialogs_->questionAnswers.push_back(true);
+  EXPECT_TRUE(Close());
+  SetWriteFaultForTesting(nullptr);
+  ASSERT_EQ(dialogs_->questions.size(), 1u);
+  const std::string& question = dialogs_->questions[0];
+  EXPECT_EQ(question.find("geht dann verloren"), std::string::npos) << question;
+  const std::string marker = "ist gesichert in\n";
+  const auto at = question.find(marker);
+  ASSERT_NE(at, std::string::npos) << question;
+  const std::string kept = question.substr(at + marker.size(), question.find('\n', at + marker.size()) - at - marker.size());
+  EXPECT_EQ(ReadFile(kept), "nicht speicherbar\r\n") << kept;
+  EXPECT_NE(question.find("beim nächsten Start angeboten"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kladdo::testing

@@ -92,6 +92,10 @@ void Prepare(const std::string& path, std::string_view data, PendingWrite& w) {
     }
     if (err == EACCES || err == EPERM)
       return w.Fail("Im Ordner \"" + FolderOf(w.target) + "\" dürfen keine Dateien angelegt werden.");
+    // A folder that is there but takes no files (/proc, /sys) answers "no such file".
+    struct stat folder {};
+    if (err == ENOENT && ::stat(FolderOf(w.target).c_str(), &folder) == 0 && S_ISDIR(folder.st_mode))
+      return w.Fail("Im Ordner \"" + FolderOf(w.target) + "\" können keine Dateien angelegt werden.");
     return w.Fail(SystemError(err));
   }
   struct stat old {};

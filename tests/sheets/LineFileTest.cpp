@@ -195,6 +195,16 @@ TEST(LineFile, AReadOnlyFileIsNotReplaced) {
   EXPECT_EQ(Read(path.toStdString()), "alt");
 }
 
+// The message names the real cause: the folder is there, it takes no files.
+TEST(LineFile, AFolderThatTakesNoFilesIsNotCalledMissing) {
+  const Result r = WriteFileAtomic("/proc/nope.txt", "x");
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.reason().find("können keine Dateien angelegt werden"), std::string::npos) << r.reason();
+  EXPECT_EQ(r.reason().find("fehlt"), std::string::npos) << r.reason();
+  const Result missing = WriteFileAtomic("/nirgends-" + std::to_string(::getpid()) + "/x.txt", "x");
+  EXPECT_NE(missing.reason().find("Der Ordner fehlt"), std::string::npos) << missing.reason();
+}
+
 // A copy of notes is the user's alone, also where an older copy of that
 // name was open to all.
 TEST(LineFile, APrivateCopyIsTheUsersAloneWhateverItReplaces) {

@@ -18,7 +18,7 @@ seconds="${FUZZ_SECONDS:-20}"
 build="${FUZZ_BUILD_DIR:-build-fuzz}"
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(fuzz_lines fuzz_settings fuzz_reminder fuzz_amount fuzz_wrap fuzz_journal fuzz_utf16)
+  targets=(fuzz_lines fuzz_settings fuzz_reminder fuzz_amount fuzz_wrap fuzz_journal fuzz_utf16 fuzz_handover)
 fi
 
 # Amounts longer than 255 characters are not read at all; a little beyond

@@ -3,13 +3,18 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "handover/HandOverRequest.h"
 #include "sheets/Computer.h"
+#include "sheets/Concat.h"
 
 namespace kladdo {
 
@@ -22,18 +27,31 @@ std::unique_ptr<QLockFile> NewLock(const std::string& path) {
   return lock;
 }
 
+// Closed without a word: whoever sent it learns nothing.
+void Drop(QLocalSocket* socket) {
+  socket->abort();
+  socket->deleteLater();
+}
+
 }  // namespace
 
 SingleInstance::SingleInstance(const std::string& dataFolder, QObject* parent)
-    : QObject(parent), folder_(dataFolder), lock_(NewLock(LockPath())) {}
+    : SingleInstance(dataFolder, SocketPlaces::FromSystem(), parent) {}
+
+SingleInstance::SingleInstance(const std::string& dataFolder, SocketPlaces places, QObject* parent)
+    : QObject(parent), folder_(dataFolder), places_(std::move(places)), lock_(NewLock(LockPath())) {}
 
 SingleInstance::~SingleInstance() = default;
 
 std::string SingleInstance::LockPath() const { return folder_ + "/kladdo-" + ThisComputer() + ".lock"; }
 
-std::string SingleInstance::ServerName() const {
+std::string SingleInstance::SocketPath() const {
   const QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(folder_), QCryptographicHash::Sha1);
-  return "kladdo-" + std::to_string(::getuid()) + "-" + hash.toHex().left(16).toStdString();
+  const std::string path = PrivateSocketPath(places_, hash.toHex().left(16).toStdString());
+  // Qt takes the name as text: bytes that are not the system's encoding
+  // would come out as another path, one that was never checked.
+  if (QFile::encodeName(QFile::decodeName(QByteArray::fromStdString(path))).toStdString() != path) return {};
+  return path;
 }
 
 SingleInstance::Outcome SingleInstance::Acquire() {
@@ -44,6 +62,9 @@ SingleInstance::Outcome SingleInstance::Acquire() {
   }
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (lock_->tryLock(0)) {
+      // Only the process and the computer's name are in it, but like every
+      // file Kladdo makes it is the user's alone.
+      ::chmod(LockPath().c_str(), 0600);
       held_ = true;
       Listen();
       return Outcome::Acquired;
@@ -71,50 +92,75 @@ void SingleInstance::KeepHeld() {
   }
   QDir().mkpath(QString::fromStdString(folder_));
   lock_ = NewLock(LockPath());
-  lock_->tryLock(0);
+  if (lock_->tryLock(0)) ::chmod(LockPath().c_str(), 0600);
 }
 
 void SingleInstance::Listen() {
-  const QString name = QString::fromStdString(ServerName());
+  const std::string path = SocketPath();
+  if (path.empty()) return;  // a second start then says that it could not hand over
+  const QString name = QFile::decodeName(QByteArray::fromStdString(path));
+  // Only this user can write the folder: what is there is a left-over of ours.
   QLocalServer::removeServer(name);
   server_ = new QLocalServer(this);
   server_->setSocketOptions(QLocalServer::UserAccessOption);
   connect(server_, &QLocalServer::newConnection, this, &SingleInstance::OnConnection);
-  server_->listen(name);
+  if (server_->listen(name)) listening_ = path;
 }
 
 void SingleInstance::OnConnection() {
   while (QLocalSocket* s = server_->nextPendingConnection()) {
+    // Only this user's processes, and only a few at once: held connections
+    // must not use up the file handles.
+    if (open_ >= kMaxConnections || !PeerIsThisUser(static_cast<int>(s->socketDescriptor()))) {
+      Drop(s);
+      continue;
+    }
+    ++open_;
+    connect(s, &QObject::destroyed, this, [this] { --open_; });
     connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-    connect(s, &QLocalSocket::readyRead, this, [this, s] {
-      // "raise\n", or "open\n" and the file's path (its bytes) and "\n".
-      const QByteArray got = s->peek(1 << 16);
-      const bool open = got.startsWith("open\n");
-      if (!got.startsWith("raise\n") && !(open && got.count('\n') >= 2)) return;
-      s->readAll();
-      s->write("ok\n");
-      s->flush();
-      if (open) {
-        const QByteArray file = got.mid(5, got.indexOf('\n', 5) - 5);
-        emit openRequested(file.toStdString());
-      } else {
-        emit activationRequested();
-      }
-    });
+    QTimer::singleShot(timeoutMs_, s, [s] { Drop(s); });
+    auto received = std::make_shared<std::string>();
+    connect(s, &QLocalSocket::readyRead, s, [this, s, received] { Serve(s, *received); });
   }
 }
 
-bool SingleInstance::HandOver(const std::string& file) const {
-  if (file.find('\n') != std::string::npos) return false;
+void SingleInstance::Serve(QLocalSocket* s, std::string& received) {
+  // One byte more than a request may have is enough to know it is too long.
+  received += s->read(static_cast<qint64>(kMaxHandOverRequest + 1 - received.size())).toStdString();
+  const HandOverRequest request = ParseHandOverRequest(received);
+  if (request.kind == HandOverRequest::Kind::Incomplete) return;
+  if (request.kind == HandOverRequest::Kind::Invalid) return Drop(s);
+  disconnect(s, &QLocalSocket::readyRead, nullptr, nullptr);  // one request per connection
+  s->write("ok\n");
+  s->disconnectFromServer();  // once the answer is out
+  if (request.kind == HandOverRequest::Kind::Open)
+    emit openRequested(request.path);
+  else
+    emit activationRequested();
+}
+
+Result SingleInstance::HandOver(const std::string& file) const {
+  const std::string request = HandOverBytes(file);
+  const auto kind = ParseHandOverRequest(request).kind;
+  if (kind != HandOverRequest::Kind::Open && kind != HandOverRequest::Kind::Raise)
+    return Result::Failed("Der Dateiname lässt sich nicht übergeben (Zeilenumbruch, zu lang oder kein voller Pfad).");
+  const std::string path = SocketPath();
+  if (path.empty())
+    return Result::Failed(Concat({"Kein Ordner für die Verbindung ist sicher: \"", FallbackSocketFolder(places_),
+                                  "\" muss ein Ordner sein, der nur Ihnen gehört (Rechte 700)."}));
+  const Result silent = Result::Failed("Kladdo antwortet nicht.");
   QLocalSocket socket;
-  socket.connectToServer(QString::fromStdString(ServerName()));
-  if (!socket.waitForConnected(2000)) return false;
-  socket.write(file.empty() ? QByteArray("raise\n") : "open\n" + QByteArray::fromStdString(file) + "\n");
-  if (!socket.waitForBytesWritten(2000)) return false;
+  socket.connectToServer(QFile::decodeName(QByteArray::fromStdString(path)));
+  if (!socket.waitForConnected(2000)) return silent;
+  // Whoever listens there gets the file's name: only a process of this user.
+  if (!PeerIsThisUser(static_cast<int>(socket.socketDescriptor())))
+    return Result::Failed(Concat({"Die Verbindung \"", path, "\" gehört einem anderen Benutzer."}));
+  socket.write(QByteArray::fromStdString(request));
+  if (!socket.waitForBytesWritten(2000)) return silent;
   // Handed over once the running copy says so.
   while (socket.bytesAvailable() < 3)
-    if (!socket.waitForReadyRead(5000)) return false;
-  return socket.readAll().startsWith("ok");
+    if (!socket.waitForReadyRead(kConnectionTimeoutMs)) break;
+  return socket.read(3) == "ok\n" ? Result() : silent;
 }
 
 }  // namespace kladdo

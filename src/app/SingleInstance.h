@@ -5,13 +5,22 @@
 // the front) to the first and ends. The lock carries the computer's name: a
 // copy on another computer that shares the folder through a sync tool works
 // on its own copy of the files and never stands in the way.
+//
+// The socket sits in a folder of this user's own (handover/PrivateSocket.h),
+// and both ends check that the other runs as the same user. The listening
+// side serves a few connections at once, each for a few seconds, and reads
+// no more than one request can be long.
 #include <QLockFile>
 #include <QObject>
 
 #include <memory>
 #include <string>
 
+#include "handover/PrivateSocket.h"
+#include "sheets/Result.h"
+
 class QLocalServer;
+class QLocalSocket;
 
 namespace kladdo {
 
@@ -20,33 +29,50 @@ class SingleInstance : public QObject {
  public:
   enum class Outcome { Acquired, Running };
 
+  // Connections served at once; further ones are closed at once.
+  static constexpr int kMaxConnections = 4;
+  // A connection that has not brought its request by then is closed.
+  static constexpr int kConnectionTimeoutMs = 5000;
+
   explicit SingleInstance(const std::string& dataFolder, QObject* parent = nullptr);
+  SingleInstance(const std::string& dataFolder, SocketPlaces places, QObject* parent = nullptr);
   ~SingleInstance() override;
 
   // Takes the lock. A lock that cannot be read, or names a process that is
   // not running, is taken over.
   Outcome Acquire();
   // Hands a file (or, when empty, only the wish to come to the front) to the
-  // running copy; false when it cannot be reached.
-  bool HandOver(const std::string& file) const;
+  // running copy; the reason in German when that did not happen.
+  Result HandOver(const std::string& file) const;
   // Takes the lock again when its file went (the folder was deleted).
   void KeepHeld();
 
   std::string LockPath() const;
+  // Where the socket of this data folder is (its folder made when missing);
+  // empty when no private folder is there for it.
+  std::string SocketPath() const;
+  // Where this copy listens; empty when it does not.
+  std::string ListeningPath() const { return listening_; }
+  // Tests wait less.
+  void SetConnectionTimeout(int ms) { timeoutMs_ = ms; }
 
  signals:
   void activationRequested();
   void openRequested(const std::string& file);
 
  private:
-  std::string ServerName() const;
   void Listen();
   void OnConnection();
+  void Serve(QLocalSocket* socket, std::string& received);
 
   std::string folder_;
+  SocketPlaces places_;
   std::unique_ptr<QLockFile> lock_;
   bool held_ = false;
   QLocalServer* server_ = nullptr;
+  std::string listening_;
+  int open_ = 0;
+  int timeoutMs_ = kConnectionTimeoutMs;
 };
 
 }  // namespace kladdo

@@ -13,6 +13,7 @@
 #include "journal/EditJournal.h"
 #include "platform/Application.h"
 #include "platform/TopMostBox.h"
+#include "sheets/Concat.h"
 #include "sheets/DataFolder.h"
 #include "tools/CommandLine.h"
 
@@ -40,18 +41,26 @@ int main(int argc, char** argv) {
   const std::string folder = kladdo::DataFolder::Choose(env.executablePath, env.dataHome).folder();
   kladdo::SingleInstance instance(folder);
   const std::string file = env.arguments.empty() ? std::string() : kladdo::AbsolutePath(env.arguments.front());
+  const std::shared_ptr<kladdo::Dialogs> testDialogs = kladdo::TestDialogsFromEnvironment();
   const auto outcome = instance.Acquire();
   if (outcome == kladdo::SingleInstance::Outcome::Running) {
     // The running copy takes the file (or just comes to the front); this one ends.
-    if (instance.HandOver(file)) return 0;
-    kladdo::MessageAboveAll(kladdo::kProgramName, "Kladdo läuft bereits mit dem Datenordner\n" + folder +
-                                          "\nund antwortet nicht.\n\n" +
-                                          (file.empty() ? std::string()
-                                                        : "Die Datei \"" + file + "\" wurde nicht geöffnet.\n") +
-                                          "Bitte verwenden Sie das geöffnete Fenster.");
-    return 0;
+    const kladdo::Result handedOver = instance.HandOver(file);
+    if (handedOver.ok()) return 0;
+    // Opening the file here would put a second copy on the same sheets: the
+    // user is told what did not happen, and the exit status says so too.
+    const std::string fileNotOpened =
+        file.empty() ? std::string() : kladdo::Concat({"Die Datei \"", file, "\" wurde nicht geöffnet.\n"});
+    const std::string text =
+        kladdo::Concat({"Kladdo läuft bereits mit dem Datenordner\n", folder,
+                        "\n\nDie Übergabe an das laufende Kladdo ist nicht gelungen: ", handedOver.reason(), "\n\n",
+                        fileNotOpened, "Bitte verwenden Sie das geöffnete Fenster."});
+    if (testDialogs)
+      testDialogs->Message(text, kladdo::Dialogs::Style::Error);
+    else
+      kladdo::MessageAboveAll(kladdo::kProgramName, text);
+    return 1;
   }
-  const std::shared_ptr<kladdo::Dialogs> testDialogs = kladdo::TestDialogsFromEnvironment();
   if (testDialogs) env.dialogs = testDialogs;
   kladdo::MainWindow window(std::move(env));
   window.SetLockKeeper([&instance] { instance.KeepHeld(); });

@@ -125,6 +125,8 @@ TEST_P(PrivateModesTest, WhatKladdoMakesIsTheUsersAloneAndExistingModesStay) {
   EXPECT_EQ(ModeOf(DataDir()), 0700u);
   EXPECT_EQ(ModeOf(SheetPath(1)), 0600u);
   EXPECT_EQ(ModeOf(SettingsPath()), 0600u);
+  for (const QString& name : QDir(QString::fromStdString(DataDir())).entryList(QDir::Files | QDir::Hidden))
+    EXPECT_EQ(ModeOf(DataDir() + "/" + name.toStdString()) & 077, 0u) << name.toStdString();
   EXPECT_EQ(SheetFile(1), "erster Text\r\n");
 
   // A sheet the user opened up stays open; the copy of its old text does not.

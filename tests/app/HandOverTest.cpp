@@ -358,9 +358,12 @@ TEST_F(HandOverOtherUserTest, AListenerOfAnotherUserAtTheSocketIsNotHandedTheFil
   const Child child = Start([listener](int ready) {
     if (!BecomeNobody() || ::listen(listener, 4) != 0) return kCannotAct;
     (void)!::write(ready, "x", 1);
-    const int fd = ::accept(listener, nullptr, nullptr);
-    if (fd < 0) return kCannotAct;
-    (void)!::write(fd, "ok\n", 3);
+    int fd = -1;
+    do fd = ::accept(listener, nullptr, nullptr);
+    while (fd < 0 && (errno == EINTR || errno == ECONNABORTED));
+    if (fd < 0) return kCannotAct - errno;  // the cause shows in the failure
+    // The client may have hung up already: no SIGPIPE for that.
+    (void)!::send(fd, "ok\n", 3, MSG_NOSIGNAL);
     return BytesUntilClosed(fd);
   });
   ::close(listener);
@@ -386,7 +389,7 @@ TEST_F(HandOverOtherUserTest, AConnectionOfAnotherUserIsDroppedUnheard) {
       return kCannotAct;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) return kCannotAct;
-    (void)!::write(fd, request.data(), request.size());
+    (void)!::send(fd, request.data(), request.size(), MSG_NOSIGNAL);  // a drop is no SIGPIPE
     return BytesUntilClosed(fd);
   });
   const int answer = Collect(child);

@@ -2,7 +2,8 @@
 // The settings file. The input is  key NUL value NUL file-bytes  (without
 // two NULs: the whole input is the file and the key is "Suchtext"). The
 // file is written into a temporary folder, then read, written and read
-// again through SettingsFile, and compared with what the format says.
+// again through SettingsFile, and compared with what the format says; then
+// several values are written at once, as the window does at close.
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -146,5 +147,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.WriteIntSetting(key, number);
     FUZZ_CHECK(ReadBytes(path) == expected);
   }
+
+  // Several values at once: the file that writes one by one leave.
+  const kladdo::SettingValues values = {
+      {key, value}, {kladdo::kKeyTop, stored}, {value, key}, {key, std::to_string(number)}};
+  expected = std::string(file);
+  for (const auto& [k, v] : values) expected = ExpectedFileAfterWrite(expected, k, v);
+  WriteBytes(path, file);
+  kladdo::SettingsFile together([&path] { return path; });
+  together.WriteSettings(values);
+  FUZZ_CHECK(ReadBytes(path) == expected);
   return 0;
 }

@@ -43,10 +43,15 @@ Remembered RememberedValues::Read(const QRect& now, QSize frame, const std::vect
 }
 
 void RememberedValues::Write(const QRect& window, int editorWidth, int fontSize, const std::string& saveAsPath) {
-  shared_.WriteIntSetting(kKeyFontSize, fontSize);
-  WriteStoredPlace(shared_, own_, StoredPlace{window.y(), window.x(), window.height(), window.width(), editorWidth});
-  shared_.WriteSetting(kKeySaveAs, saveAsPath);
-  NamePlaceComputer(shared_, ThisComputer());
+  // Each file written once, in the order the keys always had.
+  const SettingValues place =
+      PlaceValues(StoredPlace{window.y(), window.x(), window.height(), window.width(), editorWidth});
+  SettingValues shared{{kKeyFontSize, std::to_string(fontSize)}};
+  shared.insert(shared.end(), place.begin(), place.end());
+  shared.emplace_back(kKeySaveAs, saveAsPath);
+  shared.emplace_back(kKeyPlaceComputer, ThisComputer());
+  shared_.WriteSettings(shared);
+  own_.WriteSettings(place);
 }
 
 }  // namespace kladdo

@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-#include "settings/SettingsFile.h"
-
 namespace kladdo {
 
 namespace {
@@ -28,10 +26,16 @@ StoredPlace ReadStoredPlace(const SettingsFile& shared, const SettingsFile& own,
   return place;
 }
 
-void WriteStoredPlace(SettingsFile& shared, SettingsFile& own, const StoredPlace& place) {
+SettingValues PlaceValues(const StoredPlace& place) {
   StoredPlace copy = place;
-  for (int i = 0; i < 5; ++i) shared.WriteIntSetting(kPlaceKeys[i], Field(copy, i));
-  for (int i = 0; i < 5; ++i) own.WriteIntSetting(kPlaceKeys[i], Field(copy, i));
+  SettingValues values;
+  for (int i = 0; i < 5; ++i) values.emplace_back(kPlaceKeys[i], std::to_string(Field(copy, i)));
+  return values;
+}
+
+void WriteStoredPlace(SettingsFile& shared, SettingsFile& own, const StoredPlace& place) {
+  shared.WriteSettings(PlaceValues(place));
+  own.WriteSettings(PlaceValues(place));
 }
 
 void NamePlaceComputer(SettingsFile& shared, const std::string& computer) {

@@ -7,12 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "settings/SettingsFile.h"
+
 namespace kladdo {
-
-class SettingsFile;
-
-// The key beside the window's keys that names the computer that wrote them.
-inline constexpr char kKeyPlaceComputer[] = "form1.rechner";
 
 // The window's place and the editor's width as remembered; -1 where none is.
 struct StoredPlace {
@@ -26,6 +23,8 @@ struct StoredPlace {
 // this computer has nothing of its own yet.
 StoredPlace ReadStoredPlace(const SettingsFile& shared, const SettingsFile& own, const std::string& computer);
 void WriteStoredPlace(SettingsFile& shared, SettingsFile& own, const StoredPlace& place);
+// The place's five keys and values, in the order they are stored.
+SettingValues PlaceValues(const StoredPlace& place);
 // Names the computer whose place the shared file holds now.
 void NamePlaceComputer(SettingsFile& shared, const std::string& computer);
 

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "SettingsFixture.h"
 #include "settings/SettingsFile.h"
 #include "sheets/LineFile.h"
 
@@ -193,17 +194,7 @@ std::vector<std::string> KeysToAsk() {
   return keys;
 }
 
-class SettingsFileRules : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-  void TearDown() override { SetWriteFaultForTesting(nullptr); }
-  std::string Path() const { return dir_.filePath("kladdo.ini").toStdString(); }
-  SettingsFile File() const {
-    return SettingsFile([p = Path()] { return p; });
-  }
-
-  QTemporaryDir dir_;
-};
+class SettingsFileRules : public SettingsFileFixture {};
 
 TEST_F(SettingsFileRules, ABigFileReadsAsThePlainRulesSayInAnyOrder) {
   const std::vector<std::string> lines = BigFileLines();

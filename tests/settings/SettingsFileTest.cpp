@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "SettingsFixture.h"
 #include "settings/SettingsFile.h"
 #include "sheets/DataFolder.h"
 #include "sheets/LineFile.h"
@@ -40,18 +41,7 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
   out << bytes;
 }
 
-class SettingsFileTest : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-  void TearDown() override { SetWriteFaultForTesting(nullptr); }
-
-  std::string Path() const { return dir_.filePath("kladdo.ini").toStdString(); }
-  SettingsFile File() const {
-    return SettingsFile([p = Path()] { return p; });
-  }
-
-  QTemporaryDir dir_;
-};
+class SettingsFileTest : public SettingsFileFixture {};
 
 // ---- the edge cases, one table ------------------------------------------
 

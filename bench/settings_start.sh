@@ -6,7 +6,7 @@
 # and the peak memory (maximum resident set size).
 #   bench/settings_start.sh BIN      SIZE_MB=100 RUNS=9 by default
 # The cases:
-#   ordinary      the ini a first run leaves behind (nine pairs)
+#   ordinary      the ini a first run leaves behind (eight pairs)
 #   junk after    that ini, then SIZE_MB of foreign pairs (six million lines)
 #   junk before   the foreign pairs first, Kladdo's own pairs at the very end
 #   long line     one line of SIZE_MB first, Kladdo's own pairs below it

@@ -100,19 +100,6 @@ std::string Difference(const std::optional<std::string>& actual, const std::opti
          expected->substr(from, 80) + "\"";
 }
 
-std::optional<std::string> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
 // About 3 MB: another program's pairs, and among them the cases that count.
 std::vector<std::string> BigFileLines() {
   std::vector<std::string> lines = {K(kKeyLeft), "33"};  // a key on the very first line

@@ -28,19 +28,6 @@ namespace fs = std::filesystem;
 // The key line as raw bytes, spelled out independently of the code.
 std::string K(const std::string& key) { return "|\xC2\xB0" + key + "\xC2\xB0|"; }
 
-std::optional<std::string> ReadBytes(const std::string& path) {
-  if (!fs::is_regular_file(path)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
 class SettingsFileTest : public SettingsFileFixture {};
 
 // ---- the edge cases, one table ------------------------------------------

@@ -5,12 +5,30 @@
 
 #include <QTemporaryDir>
 
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 
 #include "settings/SettingsFile.h"
 #include "sheets/LineFile.h"
 
 namespace kladdo {
+
+// A file's bytes as they are; none when it is not a file.
+inline std::optional<std::string> ReadBytes(const std::string& path) {
+  if (!std::filesystem::is_regular_file(path)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+inline void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
 
 class SettingsFileFixture : public ::testing::Test {
  protected:

@@ -16,6 +16,7 @@
 
 #include <csignal>
 
+#include "PipeWriter.h"
 #include "ProcessFixture.h"
 
 namespace kladdo::testing {
@@ -167,6 +168,12 @@ struct OpenRow {
 
 void PrintTo(const OpenRow& row, std::ostream* out) { *out << row.name; }
 
+// The writer of the quiet pipe; it goes with its case.
+std::unique_ptr<PipeWriter>& QuietWriter() {
+  static std::unique_ptr<PipeWriter> writer;
+  return writer;
+}
+
 class FilesWithoutEndTest : public HostileFilesTest, public ::testing::WithParamInterface<OpenRow> {};
 
 // Named on the command line, such a file is refused with a message before it
@@ -181,6 +188,7 @@ TEST_P(FilesWithoutEndTest, AreRefusedAndSheetAStays) {
   EXPECT_EQ(SheetFile(1), "Blatt a bleibt\r\n");
   const std::string log = ReadFile(LogPath());
   EXPECT_NE(log.find(row.message), std::string::npos) << log;
+  QuietWriter().reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -199,16 +207,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "ist zu groß (2.560 MB)"},
         OpenRow{"PipeWithAQuietWriter",
                 [](const std::string& d) {
-                  const std::string p = d + "/pipe";
-                  EXPECT_EQ(::mkfifo(p.c_str(), 0600), 0);
-                  // A writer that holds the pipe open and never ends it.
-                  const pid_t writer = ::fork();
-                  if (writer == 0) {
-                    const int fd = ::open(p.c_str(), O_WRONLY);
-                    if (fd >= 0 && ::write(fd, "halb", 4) == 4) ::sleep(20);
-                    ::_exit(0);
-                  }
-                  return p;
+                  // A writer that holds the pipe open and never ends it, until the case is over.
+                  QuietWriter() = std::make_unique<PipeWriter>(d + "/pipe", "halb", PipeWriter::After::StayQuiet);
+                  EXPECT_TRUE(QuietWriter()->ok());
+                  return d + "/pipe";
                 },
                 "kam eine Sekunde lang nichts mehr"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -206,8 +206,9 @@ TEST_F(PrivateSocketTest, AListenerOfAnotherUserIsNotThisUser) {
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
-  int ready[2];
+  int ready[2], hold[2];
   ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(hold), 0);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -217,10 +218,14 @@ TEST_F(PrivateSocketTest, AListenerOfAnotherUserIsNotThisUser) {
         ::setuid(kNobody) != 0 || ::listen(fd, 1) != 0)
       ::_exit(1);
     (void)!::write(ready[1], "x", 1);
-    ::sleep(5);
+    // Listening until the test is done with it (or gone): the end of the pipe.
+    ::close(hold[1]);
+    char end = 0;
+    (void)!::read(hold[0], &end, 1);
     ::_exit(0);
   }
   ::close(ready[1]);
+  ::close(hold[0]);
   char c = 0;
   ASSERT_EQ(::read(ready[0], &c, 1), 1) << "the other user's listener did not start";
   ::close(ready[0]);
@@ -228,7 +233,7 @@ TEST_F(PrivateSocketTest, AListenerOfAnotherUserIsNotThisUser) {
   ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
   EXPECT_FALSE(PeerIsThisUser(fd));
   ::close(fd);
-  ::kill(child, SIGKILL);
+  ::close(hold[1]);
   ::waitpid(child, nullptr, 0);
 }
 

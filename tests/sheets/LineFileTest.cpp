@@ -12,13 +12,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <thread>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "sheets/DataFolder.h"
+#include "../support/PipeWriter.h"
 #include "sheets/LineFile.h"
 
 namespace kladdo {
@@ -343,26 +344,26 @@ struct BoundRow {
   std::string text;    // what is read when it is not refused
 };
 
+// The pipes of the case at hand; they go with the case.
+std::vector<std::unique_ptr<testing::PipeWriter>>& Writers() {
+  static std::vector<std::unique_ptr<testing::PipeWriter>> writers;
+  return writers;
+}
+
 class ReadBoundsTest : public ::testing::TestWithParam<BoundRow> {
  protected:
-  void TearDown() override { SetReadLimitForTesting(0); }
+  void TearDown() override {
+    SetReadLimitForTesting(0);
+    Writers().clear();
+  }
 };
 
 void PrintTo(const BoundRow& row, std::ostream* out) { *out << row.name; }
 
-// A writer that sends `text` into a new pipe at `path` and keeps it open
-// for `holdMs` more; the thread is detached, its end is the test's end.
-void WriteIntoPipe(const std::string& path, std::string text, int holdMs) {
-  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-  std::thread([path, text, holdMs] {
-    const int fd = ::open(path.c_str(), O_WRONLY);
-    if (fd < 0) return;
-    if (::write(fd, text.data(), text.size()) < 0) { /* the reader went */ }
-    std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
-    ::close(fd);
-  }).detach();
-  // The writer is there before the reader comes.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+std::string WriteIntoPipe(const std::string& path, std::string_view text, testing::PipeWriter::After after) {
+  Writers().push_back(std::make_unique<testing::PipeWriter>(path, text, after));
+  EXPECT_TRUE(Writers().back()->ok()) << path;
+  return path;
 }
 
 TEST_P(ReadBoundsTest, RefusesWhatCannotBeHeldAndNeverWaitsLong) {
@@ -421,21 +422,18 @@ const BoundRow kBoundRows[] = {
      "", ""},
     {"PipeThatEnds",
      [](const std::string& d) {
-       WriteIntoPipe(d + "/pipe", "aus der Pipe\n", 200);
-       return d + "/pipe";
+       return WriteIntoPipe(d + "/pipe", "aus der Pipe\n", testing::PipeWriter::After::End);
      },
      "", "aus der Pipe\n"},
     {"PipeThatGoesQuietWithoutEnding",
      [](const std::string& d) {
-       WriteIntoPipe(d + "/pipe", "halb", 1500);
-       return d + "/pipe";
+       return WriteIntoPipe(d + "/pipe", "halb", testing::PipeWriter::After::StayQuiet);
      },
      "kam eine Sekunde lang nichts mehr", ""},
     {"PipeBeyondTheLimit",
      [](const std::string& d) {
        SetReadLimitForTesting(1000);
-       WriteIntoPipe(d + "/pipe", std::string(3000, 'p'), 100);
-       return d + "/pipe";
+       return WriteIntoPipe(d + "/pipe", std::string(3000, 'p'), testing::PipeWriter::After::End);
      },
      "ist zu groß", ""},
 };

@@ -82,8 +82,13 @@ Result ReadFileBytes(const std::string& path, std::string& data) {
   if (!pipe && !S_ISREG(st.st_mode))
     return fail(Result::Failed("\"" + path + "\" ist keine gewöhnliche Datei, sondern ein Gerät oder eine Verbindung; "
                                "Kladdo liest daraus nicht."));
-  const std::uint64_t limit = ReadLimit();
-  if (!pipe && static_cast<std::uint64_t>(st.st_size) > limit) return fail(TooLarge(path, st.st_size, limit));
+  // Free memory is asked only where it can matter: the sheets and the
+  // settings of every start are small, and /proc/meminfo is not free.
+  constexpr std::uint64_t kAskMemoryFrom = std::uint64_t{64} << 20;
+  const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+  const bool ask = pipe || size > kAskMemoryFrom || readLimitForTesting.load() != 0;
+  const std::uint64_t limit = ask ? ReadLimit() : kMaxTextBytes;
+  if (!pipe && size > limit) return fail(TooLarge(path, size, limit));
   data.clear();
   if (st.st_size > 0) {
     data.reserve(static_cast<std::size_t>(st.st_size));

@@ -91,8 +91,16 @@ void MainWindow::BuildParts() {
   connect(help_.get(), &HelpCommands::browserOpened, this, &QWidget::showMinimized);
   versions_ = std::make_unique<EarlierVersions>(*dialogs_, *session_, *editor_);
 
-  connect(buttonRow_, &SheetButtonRow::sheetClicked, this, [this](int sheet) { session_->SwitchTo(sheet); });
-  connect(buttonRow_, &SheetButtonRow::helpClicked, this, [this] { helpMenu_->popup(HelpMenuPosition()); });
+  // A button pressed from the keyboard gives the keyboard back to the text
+  // (the help menu to the text once it closes): what is typed next goes there.
+  connect(buttonRow_, &SheetButtonRow::sheetClicked, this, [this](int sheet) {
+    session_->SwitchTo(sheet);
+    editor_->setFocus();
+  });
+  connect(buttonRow_, &SheetButtonRow::helpClicked, this, [this] {
+    editor_->setFocus();
+    helpMenu_->popup(HelpMenuPosition());
+  });
 }
 
 void MainWindow::BuildMenus() {
@@ -107,9 +115,7 @@ void MainWindow::BuildMenus() {
              .toggleLineNumbers = [text] { text->ToggleLineNumbers(); },
              .showReminders = [text] { text->ShowReminders(); }, .openCalculator = [this] { calculator_->Open(); },
              .earlierVersions = [this] { versions_->Choose(); }});
-  editor_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(editor_, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { editorMenu_->popup(editor_->mapToGlobal(at)); });
+  menuKeys_ = new EditorMenuKeys(*this, *editor_, *editorMenu_);
 
   helpMenu_ = BuildHelpMenu(
       this, {.about = [this] { help_->ShowAbout(); }, .homePage = [this] { help_->OpenHomePage(); },
@@ -130,13 +136,12 @@ void MainWindow::BuildKeys() {
     connect(action, &QAction::triggered, sheetButton(n), &QAbstractButton::click);
     addAction(action);
   }
-  // Shift+F10 opens the focused control's popup menu at its caret, as the
-  // Menu key does.
+  // Shift+F10 does what the Menu key does.
   auto* menuKey = new QAction(this);
   menuKey->setObjectName(QStringLiteral("menuKey"));
   menuKey->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
   menuKey->setShortcutContext(Qt::WindowShortcut);
-  connect(menuKey, &QAction::triggered, this, [this] { OpenContextMenuAtCaret(this, editor_); });
+  connect(menuKey, &QAction::triggered, menuKeys_, &EditorMenuKeys::OpenForFocus);
   addAction(menuKey);
   connect(editor_, &TextEditor::fontSizeStepRequested, this, [this](int steps) { text_->StepFontSize(steps); });
 }
@@ -145,6 +150,11 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
   // Escape in the editor closes the calculator as its "Ok" does.
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && calculator_->isVisible()) {
     calculator_->Close();
+    return;
+  }
+  // Escape on a button of the row takes the keyboard back to the text.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !editor_->hasFocus()) {
+    editor_->setFocus();
     return;
   }
   QWidget::keyPressEvent(event);

@@ -21,6 +21,7 @@ namespace kladdo {
 
 class CalculatorPanel;
 class EarlierVersions;
+class EditorMenuKeys;
 class RememberedValues;
 class SampleCommands;
 class StartSequence;
@@ -96,6 +97,7 @@ class MainWindow : public QWidget {
   CalculatorPanel* calculator_ = nullptr;
   QMenu* editorMenu_ = nullptr;
   QMenu* helpMenu_ = nullptr;
+  EditorMenuKeys* menuKeys_ = nullptr;
 
   // The parts; the session goes last, while the editor is still there.
   std::unique_ptr<SheetSession> session_;

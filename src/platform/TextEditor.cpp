@@ -15,6 +15,7 @@
 #include "platform/EditorMarkers.h"
 #include "platform/Gutter.h"
 #include "platform/HighlightAll.h"
+#include "platform/TypingRun.h"
 
 namespace kladdo {
 
@@ -42,6 +43,9 @@ TextEditor::TextEditor(QWidget* parent) : QsciScintilla(parent) {
   SendScintilla(SCI_SETFONTQUALITY, SC_EFF_QUALITY_NON_ANTIALIASED);
   // A column selection may reach past the end of short lines.
   SendScintilla(SCI_SETVIRTUALSPACEOPTIONS, static_cast<unsigned long>(SCVS_RECTANGULARSELECTION));
+  // Typing over a column selection types on every line of it, as Backspace
+  // and Delete already act on every line.
+  SendScintilla(SCI_SETADDITIONALSELECTIONTYPING, 1UL);
   // The horizontal scroll bar only for a line wider than the view: the scroll
   // width grows with the widest line shown instead of starting at 2000 pixels.
   SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1UL);
@@ -56,6 +60,7 @@ TextEditor::TextEditor(QWidget* parent) : QsciScintilla(parent) {
   bookmarks_ = std::make_unique<Bookmarks>(*this);
   commands_ = std::make_unique<EditorCommands>(*this, *wordMarks_);
   keyMap_ = std::make_unique<EditorKeyMap>(*this, *commands_, *bookmarks_);
+  typingRun_ = new TypingRun(*this, *watcher_);
   connect(watcher_, &EditWatcher::linesEdited, this, &TextEditor::OnLinesEdited);
   ApplyFont();
 }
@@ -120,6 +125,7 @@ std::string_view TextEditor::TextView() const {
 }
 
 void TextEditor::BeginReplacing(std::size_t size) {
+  typingRun_->End();
   watcher_->Flush();
   replacingText_ = true;
   changeBar_->SetPaused(true);
@@ -251,6 +257,7 @@ void TextEditor::keyPressEvent(QKeyEvent* e) {
     e->accept();
     return;
   }
+  typingRun_->BeforeKey(*e);
   if (const EditorKeyMap::Binding* binding = keyMap_->Find(*e)) {
     binding->action();
     e->accept();
@@ -260,6 +267,7 @@ void TextEditor::keyPressEvent(QKeyEvent* e) {
   } else {
     QsciScintilla::keyPressEvent(e);
   }
+  typingRun_->AfterKey();
   watcher_->Flush();
 }
 

@@ -21,6 +21,7 @@ class EditorCommands;
 class EditorKeyMap;
 class Gutter;
 class HighlightAll;
+class TypingRun;
 
 class TextEditor : public QsciScintilla {
   Q_OBJECT
@@ -114,6 +115,7 @@ class TextEditor : public QsciScintilla {
   ChangeBar* changeBar_ = nullptr;
   kladdo::HighlightAll* searchMarks_ = nullptr;
   kladdo::HighlightAll* wordMarks_ = nullptr;
+  TypingRun* typingRun_ = nullptr;
   std::unique_ptr<Bookmarks> bookmarks_;
   std::unique_ptr<EditorCommands> commands_;
   std::unique_ptr<EditorKeyMap> keyMap_;

@@ -3,11 +3,14 @@
 // the mouse wheel for the font size.
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QWheelEvent>
+#include <QWindow>
 #include <set>
 
 #include "AppFixture.h"
@@ -83,29 +86,162 @@ TEST_F(KeyboardTest, AnAccessLetterRunsItsEntry) {
   EXPECT_FALSE(w.editorMenu()->isVisible());
 }
 
-TEST_F(KeyboardTest, ShiftF10OpensThePopupMenuAtTheCaret) {
+// Where the keyboard popup menu opens, in screen coordinates of the caret's line.
+struct CaretLine {
+  int top, bottom, x;
+};
+
+CaretLine CaretLineOnScreen(TextEditor& e) {
+  const long caret = e.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+  const int x = static_cast<int>(e.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, caret));
+  const int y = static_cast<int>(e.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, caret));
+  const int height = static_cast<int>(e.SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL));
+  const QPoint top = e.viewport()->mapToGlobal(QPoint(x, y));
+  return {top.y(), top.y() + height, top.x()};
+}
+
+// The Menu key as the X11 platform passes it on: a keyboard context-menu
+// event to the window, which Qt hands to the focused control.
+void MenuKey(QWidget* window) {
+  const QPoint somewhere(5, 5);
+  QContextMenuEvent event(QContextMenuEvent::Keyboard, somewhere, window->mapToGlobal(somewhere));
+  QCoreApplication::sendEvent(window->windowHandle(), &event);
+}
+
+void OpenAndCloseByKey(MainWindow& w, QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers, QRect* opened) {
+  if (key == Qt::Key_Menu)
+    MenuKey(&w);
+  else
+    Key(target, key, modifiers);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.editorMenu()->isVisible(); }, 2000));
+  *opened = w.editorMenu()->geometry();
+  Key(w.editorMenu(), Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w.editorMenu()->isVisible(); }, 2000));
+}
+
+TEST_F(KeyboardTest, ShiftF10OpensThePopupMenuBelowTheCaretsLine) {
   MainWindow& w = Start();
+  const QRect screen = w.screen()->availableGeometry();
+  w.setGeometry(screen.left() + 10, screen.top() + 10, 600, 400);
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.editor()->hasFocus(); }, 2000));
   std::string text;
   for (int i = 0; i < 20; ++i) text += "Zeile " + std::to_string(i) + "\n";
   w.editor()->SetText(text);
-  const int lineHeight = static_cast<int>(w.editor()->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL));
-  const QRect view(w.editor()->viewport()->mapToGlobal(QPoint(0, 0)), w.editor()->viewport()->size());
-  std::vector<QPoint> opened;
   for (const int line : {2, 9}) {
     w.editor()->SetCaret(line, 4);
-    Key(w.editor(), Qt::Key_F10, Qt::ShiftModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.editorMenu()->isVisible(); }, 2000)) << "line " << line;
-    opened.push_back(w.editorMenu()->pos());
-    EXPECT_TRUE(view.contains(w.editorMenu()->pos())) << "line " << line;
-    Key(w.editorMenu(), Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.editorMenu()->isVisible(); }, 2000));
+    const CaretLine caret = CaretLineOnScreen(*w.editor());
+    QRect opened;
+    OpenAndCloseByKey(w, w.editor(), Qt::Key_F10, Qt::ShiftModifier, &opened);
+    EXPECT_EQ(opened.top(), caret.bottom) << "line " << line << ": the line stays in view";
+    EXPECT_EQ(opened.left(), caret.x) << "line " << line;
   }
-  // The menu follows the caret: seven lines further down, same column.
-  EXPECT_EQ(opened[1].y() - opened[0].y(), 7 * lineHeight);
-  EXPECT_EQ(opened[1].x(), opened[0].x());
-  EXPECT_LT(opened[0].y() - view.top(), 2 * lineHeight);
   EXPECT_EQ(w.editor()->Text(), text) << "nothing typed";
+}
+
+TEST_F(KeyboardTest, ThePopupMenuOpensAboveTheLineWhereBelowHasNoRoom) {
+  MainWindow& w = Start();
+  const QRect screen = w.screen()->availableGeometry();
+  // The window's lower edge at the screen's lower edge, the caret on its last line.
+  w.setGeometry(screen.left() + 10, screen.bottom() - 400, 600, 400);
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "Zeile " + std::to_string(i) + "\n";
+  w.editor()->SetText(text);
+  w.editor()->SetCaret(1, 3);
+  const int lineHeight = static_cast<int>(w.editor()->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL));
+  const int visible = static_cast<int>(w.editor()->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN));
+  w.editor()->SetCaret(visible, 3);
+  const CaretLine caret = CaretLineOnScreen(*w.editor());
+  ASSERT_GT(caret.bottom + w.editorMenu()->sizeHint().height(), screen.bottom()) << "the test needs a low line";
+  QRect opened;
+  OpenAndCloseByKey(w, w.editor(), Qt::Key_Menu, Qt::NoModifier, &opened);
+  EXPECT_EQ(opened.bottom() + 1, caret.top) << "above the line, not over it; line height " << lineHeight;
+}
+
+// Every button of the window, pressed from the keyboard, gives the keyboard
+// back to the text: what is typed next is not lost.
+TEST_F(KeyboardTest, AfterAButtonTheKeyboardIsBackInTheText) {
+  MainWindow& w = Start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.editor()->hasFocus(); }, 2000));
+  for (int sheet = 1; sheet <= 10; ++sheet) {
+    SCOPED_TRACE("sheet " + std::to_string(sheet));
+    Key(w.editor(), Qt::Key_Tab, Qt::ControlModifier);
+    for (int n = 1; n < sheet; ++n) Key(Focus(), Qt::Key_Tab);
+    ASSERT_EQ(Focus(), w.sheetButton(sheet));
+    Key(Focus(), Qt::Key_Space);
+    EXPECT_EQ(w.currentSheet(), sheet);
+    EXPECT_EQ(Focus(), w.editor());
+    Type(std::string(1, static_cast<char>('0' + sheet % 10)));
+  }
+  for (int sheet = 1; sheet <= 10; ++sheet) {
+    Key(w.editor(), static_cast<Qt::Key>(Qt::Key_0 + sheet % 10), Qt::AltModifier);
+    EXPECT_EQ(w.editor()->Text(), std::string(1, static_cast<char>('0' + sheet % 10))) << "sheet " << sheet;
+  }
+}
+
+// The help button: its menu takes the keyboard, a sample from it shows, and
+// then the keyboard is in the text again.
+TEST_F(KeyboardTest, AfterTheHelpMenuTheKeyboardIsBackInTheText) {
+  MainWindow& w = Start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.editor()->hasFocus(); }, 2000));
+  Key(w.editor(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_EQ(Focus(), w.helpButton());
+  Key(Focus(), Qt::Key_Space);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.helpMenu()->isVisible(); }, 2000));
+  Key(w.helpMenu(), Qt::Key_G);  // "Beispiel Geburtstagskalender"
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w.helpMenu()->isVisible(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Focus() == w.editor(); }, 2000));
+  const std::string sample = w.editor()->Text();
+  EXPECT_NE(sample.find("Paul Reuter"), std::string::npos) << "the sample is shown";
+  Type("#");
+  EXPECT_EQ(w.editor()->Text().size(), sample.size() + 1);
+}
+
+TEST_F(KeyboardTest, EscapeOnAButtonTakesTheKeyboardBackToTheText) {
+  MainWindow& w = Start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.editor()->hasFocus(); }, 2000));
+  Key(w.editor(), Qt::Key_Tab, Qt::ControlModifier);
+  Key(Focus(), Qt::Key_Tab);
+  ASSERT_EQ(Focus(), w.sheetButton(2));
+  Key(Focus(), Qt::Key_Escape);
+  EXPECT_EQ(Focus(), w.editor());
+  EXPECT_EQ(w.currentSheet(), 1) << "Escape is no click";
+}
+
+// The Menu key and Shift+F10 open the editor's menu from a button as well,
+// below the caret's line; a text field keeps its own menu.
+TEST_F(KeyboardTest, TheMenuKeysWorkOnEveryButton) {
+  MainWindow& w = Start();
+  const QRect screen = w.screen()->availableGeometry();
+  w.setGeometry(screen.left() + 10, screen.top() + 10, 600, 400);
+  Type("eins\nzwei\ndrei");
+  Trigger("openCalculator");
+  const CaretLine caret = CaretLineOnScreen(*w.editor());
+  CalculatorPanel& panel = *w.calculatorPanel();
+  for (QWidget* button : std::vector<QWidget*>{w.sheetButton(1), w.sheetButton(7), w.helpButton(), panel.plus(),
+                                              panel.ok(), panel.insertSum()}) {
+    for (const auto& [key, modifiers] : std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>{
+             {Qt::Key_Menu, Qt::NoModifier}, {Qt::Key_F10, Qt::ShiftModifier}}) {
+      SCOPED_TRACE(button->objectName().toStdString() + (key == Qt::Key_Menu ? " Menu" : " Shift+F10"));
+      button->setFocus();
+      ASSERT_EQ(Focus(), button);
+      QRect opened;
+      OpenAndCloseByKey(w, button, key, modifiers, &opened);
+      EXPECT_EQ(opened.top(), caret.bottom);
+    }
+  }
+  EXPECT_EQ(w.editor()->Text(), "eins\nzwei\ndrei");
+  // The sum field: its own menu (copy and paste), not the editor's.
+  panel.sum()->setFocus();
+  MenuKey(&w);
+  QMenu* own = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        own = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return own != nullptr;
+      },
+      2000));
+  EXPECT_NE(own, w.editorMenu());
+  own->close();
 }
 
 TEST_F(KeyboardTest, CtrlTabLeavesTheEditorTabStaysInIt) {

@@ -41,6 +41,9 @@ struct KeyCase {
   std::string after;
   // Set for a column selection: its ranges; "after" is then the plain text.
   Ranges columns = {};
+  // After typing over a column the carets are several selections, one per
+  // line, no longer one rectangle.
+  bool rectangle = true;
 };
 
 void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
@@ -246,6 +249,67 @@ std::vector<KeyCase> SelectionModeCases() {
   };
 }
 
+// Typing, Backspace and Delete over a column act on every line of it; a run
+// typed in overwrite mode is one undo step, as in insert mode. Undo leaves the
+// caret where Scintilla puts it: behind the first character it brings back.
+std::vector<KeyCase> ColumnAndOverwriteCases() {
+  const Key columnDown = K(Qt::Key_Down, kShift | kAlt);
+  const Key columnRight = K(Qt::Key_Right, kShift | kAlt);
+  const Key undo = K(Qt::Key_Z, kCtrl);
+  const Key overwrite = K(Qt::Key_Insert);
+  return {
+      {"TypingOverAColumnReplacesItOnEveryLine",
+       "ab|cd\nefgh\nijkl",
+       {columnDown, columnDown, columnRight, T("X")},
+       "abXd\nefXh\nijXl",
+       {{3, 3}, {8, 8}, {13, 13}}, false},
+      {"TypingIntoAThinColumnInsertsOnEveryLine",
+       "ab|cd\nefgh",
+       {columnDown, T("X"), T("Y")},
+       "abXYcd\nefXYgh",
+       {{4, 4}, {11, 11}}, false},
+      {"TypingOverAColumnMadeInColumnMode",
+       "ab|cd\nefgh",
+       {K(Qt::Key_C, kCtrl | kShift), K(Qt::Key_Down, kShift), K(Qt::Key_Right, kShift), T("X")},
+       "abXd\nefXh",
+       {{3, 3}, {8, 8}}, false},
+      {"TypingPastShortLinesFillsThemUp", "abc|\na\nabc", {columnDown, columnDown, T("X")}, "abcX\na  X\nabcX",
+       {{4, 4}, {9, 9}, {14, 14}}, false},
+      {"BackspaceOverAColumnDeletesItOnEveryLine",
+       "ab|cd\nefgh",
+       {columnDown, columnRight, K(Qt::Key_Backspace)},
+       "abd\nefh",
+       {{2, 2}, {6, 6}}, false},
+      {"BackspaceInAThinColumnDeletesOnEveryLine", "ab|cd\nefgh", {columnDown, K(Qt::Key_Backspace)}, "acd\negh",
+       {{1, 1}, {5, 5}}, false},
+      {"DeleteInAThinColumnDeletesOnEveryLine", "ab|cd\nefgh", {columnDown, K(Qt::Key_Delete)}, "abd\nefh",
+       {{2, 2}, {6, 6}}},
+      {"ColumnTypingIsOneUndoStep", "ab|cd\nefgh", {columnDown, columnRight, T("X"), T("Y"), undo}, "abcd\nefg|h"},
+      {"OverwrittenWordIsOneUndoStep",
+       "|abcdefgh",
+       {overwrite, T("H"), T("A"), T("L"), T("L"), T("O"), undo},
+       "a|bcdefgh"},
+      {"OverwrittenWordComesBackWithRedo",
+       "|abcdefgh",
+       {overwrite, T("H"), T("A"), T("L"), T("L"), T("O"), undo, K(Qt::Key_Z, kCtrl | kShift)},
+       "HALLO|fgh"},
+      {"InsertedWordIsOneUndoStepToo", "|abcdefgh", {T("H"), T("A"), T("L"), T("L"), T("O"), undo}, "|abcdefgh"},
+      {"OverwritingPastTheLineEndIsOneStep", "ab|\ncd", {overwrite, T("x"), T("y"), T("z"), undo}, "ab|\ncd"},
+      {"ACaretMoveBeginsANewOverwriteStep",
+       "|abcdef",
+       {overwrite, T("X"), T("Y"), K(Qt::Key_Right), T("Z"), undo},
+       "XYcd|ef"},
+      {"TwoOverwriteStepsUndoneInTurn",
+       "|abcdef",
+       {overwrite, T("X"), T("Y"), K(Qt::Key_Right), T("Z"), undo, undo},
+       "a|bcdef"},
+      {"BackspaceEndsTheOverwriteStep",
+       "|abcdef",
+       {overwrite, T("X"), T("Y"), K(Qt::Key_Backspace), T("Q"), undo},
+       "Xc|def"},
+  };
+}
+
 std::vector<KeyCase> OtherCases() {
   std::vector<KeyCase> cases = {
       {"CtrlShiftBFromBeforeABracket", "a|(b)c", {K(Qt::Key_B, kCtrl | kShift)}, "a(b|)c"},
@@ -296,7 +360,7 @@ TEST_P(KeyTableTest, KeyDoesWhatTheTableSays) {
     EXPECT_FALSE(editor->SendScintilla(S::SCI_SELECTIONISRECTANGLE));
   } else {
     EXPECT_EQ(editor->Text(), c.after);
-    EXPECT_TRUE(editor->SendScintilla(S::SCI_SELECTIONISRECTANGLE));
+    EXPECT_EQ(editor->SendScintilla(S::SCI_SELECTIONISRECTANGLE) != 0, c.rectangle);
     EXPECT_EQ(Selections(*editor), c.columns);
   }
 }
@@ -307,6 +371,7 @@ INSTANTIATE_TEST_SUITE_P(Movement, KeyTableTest, ::testing::ValuesIn(MovementCas
 INSTANTIATE_TEST_SUITE_P(Editing, KeyTableTest, ::testing::ValuesIn(EditingCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Bookmarks, KeyTableTest, ::testing::ValuesIn(BookmarkCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(SelectionModes, KeyTableTest, ::testing::ValuesIn(SelectionModeCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(ColumnsAndOverwrite, KeyTableTest, ::testing::ValuesIn(ColumnAndOverwriteCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Other, KeyTableTest, ::testing::ValuesIn(OtherCases()), CaseName);
 
 TEST(KeyTable, HasExactlyTheTablesEntriesOnce) {

@@ -9,6 +9,7 @@
 
 #include "calculator/Amount.h"
 #include "commands/EditorEdits.h"
+#include "platform/AccessibleRoles.h"
 #include "platform/FittingFont.h"
 #include "platform/TextEditor.h"
 
@@ -28,6 +29,11 @@ W* Place(W* w, const char* name, int left, int top, int width, int height) {
 CalculatorPanel::CalculatorPanel(QWidget* parent, TextEditor& editor, std::string decimalSeparator)
     : QFrame(parent), editor_(editor), decimalSeparator_(std::move(decimalSeparator)) {
   setObjectName(QStringLiteral("calculator"));
+  // A screen reader reads the panel as a group named by its title, not as a
+  // window of its own in which it would not follow the focus.
+  // (The role first: a name set makes Qt fix the interface it has.)
+  ShowAsGroup(*this);
+  setAccessibleName(QStringLiteral("Addition"));
   setFrameShape(QFrame::StyledPanel);
   setAutoFillBackground(true);
   resize(kWidth, kHeight);
@@ -41,15 +47,19 @@ CalculatorPanel::CalculatorPanel(QWidget* parent, TextEditor& editor, std::strin
   title->setStyleSheet(QStringLiteral("color: red"));
   Place(new QLabel(QStringLiteral("Bei Klick auf \"+\" wird Wert in aktueller Zeile addiert"), this), "calculatorHint", -1,
         32, 342, 20);
-  plus_ = Place(new QPushButton(QStringLiteral("+"), this), "add", 0, 8, 43, 25);
-  minus_ = Place(new QPushButton(QStringLiteral("-"), this), "subtract", 216, 8, 43, 25);
-  Place(new QLabel(QStringLiteral("Wert"), this), "valueLabel", 0, 64, 32, 20);
+  // Every control has an access letter ("&"); the visible texts stay as they
+  // are. The labels name their fields, for the keyboard and a screen reader.
+  plus_ = Place(new QPushButton(QStringLiteral("&+"), this), "add", 0, 8, 43, 25);
+  minus_ = Place(new QPushButton(QStringLiteral("&-"), this), "subtract", 216, 8, 43, 25);
+  auto* valueLabel = Place(new QLabel(QStringLiteral("&Wert"), this), "valueLabel", 0, 64, 32, 20);
   value_ = Place(new QLineEdit(QStringLiteral("0"), this), "value", 58, 56, 283, 28);
-  Place(new QLabel(QStringLiteral("Summe"), this), "sumLabel", 0, 96, 50, 20);
+  valueLabel->setBuddy(value_);
+  auto* sumLabel = Place(new QLabel(QStringLiteral("S&umme"), this), "sumLabel", 0, 96, 50, 20);
   sum_ = Place(new QLineEdit(QStringLiteral("0"), this), "sum", 58, 88, 283, 28);
-  ok_ = Place(new QPushButton(QStringLiteral("Ok"), this), "closeCalculator", 0, 120, 75, 25);
-  insertSum_ = Place(new QPushButton(QStringLiteral("Summe einügen"), this), "insertSum", 80, 120, 128, 25);
-  reset_ = Place(new QPushButton(QStringLiteral("Zurücksetzen"), this), "resetSum", 218, 120, 123, 25);
+  sumLabel->setBuddy(sum_);
+  ok_ = Place(new QPushButton(QStringLiteral("&Ok"), this), "closeCalculator", 0, 120, 75, 25);
+  insertSum_ = Place(new QPushButton(QStringLiteral("&Summe einügen"), this), "insertSum", 80, 120, 128, 25);
+  reset_ = Place(new QPushButton(QStringLiteral("&Zurücksetzen"), this), "resetSum", 218, 120, 123, 25);
 
   plus_->setToolTip(QStringLiteral("Wert ab dem Kursor zur Summe addieren und eine Zeile tiefer gehen (Eingabetaste)"));
   minus_->setToolTip(QStringLiteral("Wert ab dem Kursor von der Summe abziehen und eine Zeile tiefer gehen"));

@@ -17,6 +17,7 @@
 #include "commands/HelpCommands.h"
 #include "commands/SampleCommands.h"
 #include "commands/TextCommands.h"
+#include "platform/AccessibleRoles.h"
 #include "platform/Application.h"
 #include "platform/MenuKey.h"
 #include "platform/QtDialogs.h"
@@ -27,11 +28,21 @@
 
 namespace kladdo {
 
+namespace {
+
+// The editor's name for a screen reader.
+QString SheetName(int sheet) { return QString::fromStdString("Datenblatt " + SheetStore::Letter(sheet)); }
+
+}  // namespace
+
 MainWindow::MainWindow(Environment env, QWidget* parent)
     : QWidget(parent),
       env_(std::move(env)),
       dialogs_(env_.dialogs ? env_.dialogs : std::make_shared<QtDialogs>(this)) {
   setObjectName(QStringLiteral("mainWindow"));
+  // The caption is the start time; a screen reader names the program.
+  ShowAsWindow(*this);
+  setAccessibleName(QStringLiteral("Kladdo"));
   setWindowTitle(QStringLiteral("Kladdo"));
   setWindowFlag(Qt::WindowStaysOnTopHint);
   setWindowIcon(ProgramIcon());
@@ -58,6 +69,7 @@ void MainWindow::BuildLayout() {
   // Tab order: the editor first, so that it has the focus at start.
   editor_ = new TextEditor(this);
   editor_->setObjectName(QStringLiteral("editor"));
+  editor_->setAccessibleName(SheetName(1));
   connect(editor_, &TextEditor::painted, this, [this] {
     if (!firstPaint_ || startScheduled_) return;
     // Run after the paint has finished: the steps may open message boxes.
@@ -76,6 +88,10 @@ void MainWindow::BuildParts() {
   session_ = std::make_unique<SheetSession>(env_, *dialogs_, *editor_);
   connect(session_.get(), &SheetSession::aboutToSave, calculator_, &QWidget::hide);
   connect(session_.get(), &SheetSession::currentChanged, buttonRow_, &SheetButtonRow::MarkCurrent);
+  // A screen reader says the new name at a switch, and then the caret's line.
+  connect(session_.get(), &SheetSession::currentChanged, editor_, [this](int sheet) {
+    editor_->setAccessibleName(SheetName(sheet));
+  });
   connect(session_.get(), &SheetSession::hintsChanged, this, [this] { buttonRow_->ShowHints(sheets()); });
   const SheetSession* session = session_.get();
   remembered_ = std::make_unique<RememberedValues>([session] { return session->store().folder().SettingsFilePath(); },
@@ -114,7 +130,8 @@ void MainWindow::BuildMenus() {
              .wrapLongLines = [text] { text->WrapLongLines(); },
              .toggleLineNumbers = [text] { text->ToggleLineNumbers(); },
              .showReminders = [text] { text->ShowReminders(); }, .openCalculator = [this] { calculator_->Open(); },
-             .earlierVersions = [this] { versions_->Choose(); }});
+             .earlierVersions = [this] { versions_->Choose(); },
+             .lineNumbersShown = [this] { return editor_->GutterVisible(); }});
   menuKeys_ = new EditorMenuKeys(*this, *editor_, *editorMenu_);
 
   helpMenu_ = BuildHelpMenu(

@@ -41,7 +41,12 @@ QMenu* BuildEditorMenu(QWidget* owner, const EditorMenuCommands& c) {
           c.removeLeadingSpace);
   QAction* search = AddItem(menu, "search", QStringLiteral("&Suchen"), c.search, QKeySequence(Qt::CTRL | Qt::Key_F));
   AddItem(menu, "wrapLongLines", QStringLiteral("Überlange Zeilen &umbrechen"), c.wrapLongLines);
-  AddItem(menu, "lineNumbers", QStringLiteral("&Zeilennummern (nicht) anzeigen"), c.toggleLineNumbers);
+  // A check mark shows the state, also to a screen reader.
+  QAction* lineNumbers =
+      AddItem(menu, "lineNumbers", QStringLiteral("&Zeilennummern (nicht) anzeigen"), c.toggleLineNumbers);
+  lineNumbers->setCheckable(true);
+  QObject::connect(menu, &QMenu::aboutToShow, lineNumbers,
+                   [lineNumbers, shown = c.lineNumbersShown] { lineNumbers->setChecked(shown()); });
   AddItem(menu, "showReminders", QStringLiteral("Zeige &Termine"), c.showReminders);
   AddItem(menu, "openCalculator", QStringLiteral("&Addieren"), c.openCalculator);
   // Earlier texts of this sheet, from the history folder.

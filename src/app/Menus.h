@@ -13,6 +13,8 @@ namespace kladdo {
 struct EditorMenuCommands {
   std::function<void()> openFile, saveAs, standardPlace, fontLarger, fontSmaller, insertLeadingSpace,
       removeLeadingSpace, search, wrapLongLines, toggleLineNumbers, showReminders, openCalculator, earlierVersions;
+  // Whether the line numbers show: the entry's check mark.
+  std::function<bool()> lineNumbersShown;
 };
 
 // The menu of the "?" button.

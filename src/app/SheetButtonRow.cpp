@@ -19,7 +19,8 @@ SheetButtonRow::SheetButtonRow(QWidget* parent) : QWidget(parent) {
     connect(b, &QPushButton::clicked, this, [this, n] { emit sheetClicked(n); });
     sheetButtons_[static_cast<std::size_t>(n - 1)] = b;
   }
-  helpButton_ = new QPushButton(QStringLiteral("?"), this);
+  // "&?": the access letter; the button still shows "?".
+  helpButton_ = new QPushButton(QStringLiteral("&?"), this);
   helpButton_->setObjectName(QStringLiteral("helpButton"));
   helpButton_->setGeometry(kHelpButtonLeft, 0, 30, kHeight);
   helpButton_->setToolTip(QStringLiteral("Hilfe und Beispiele"));

@@ -37,7 +37,9 @@ void TextCommands::InsertLeadingSpace() { ReplaceAllLines(editor_, kladdo::Inser
 
 void TextCommands::RemoveLeadingSpace() { ReplaceAllLines(editor_, kladdo::RemoveLeadingSpace(editor_.GetLines())); }
 
-void TextCommands::FontLarger() { editor_.SetFontSize(editor_.FontSize() + 1); }
+void TextCommands::FontLarger() {
+  if (editor_.FontSize() < TextEditor::kLargestFontSize) editor_.SetFontSize(editor_.FontSize() + 1);
+}
 
 void TextCommands::FontSmaller() {
   // Below one point the editor could not show any text.

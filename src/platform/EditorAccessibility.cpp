@@ -111,6 +111,17 @@ void EditorAccessibility::Stop(bool reportPending) {
   bridged_ = false;
 }
 
+void EditorAccessibility::SetReplacingText(bool replacing) {
+  if (replacing_ == replacing) return;
+  // What was announced before belongs to the old text and is told as it was.
+  if (bridged_) watcher_.Flush();
+  replacing_ = replacing;
+  if (!replacing && bridged_) {
+    edited_ = true;
+    caretOffset_ = -1;
+  }
+}
+
 void EditorAccessibility::OnChangeAnnounced(bool insertion, long position, long length) {
   // The text is still as before the change: take what will be gone.
   const EditorOffsets offsets(editor_);
@@ -120,7 +131,7 @@ void EditorAccessibility::OnChangeAnnounced(bool insertion, long position, long 
   change_.position = position;
   change_.length = length;
   change_.wholeText = position == 0 && (insertion ? offsets.Length() == 0 : length == offsets.Length());
-  if (length > kMostToldBytes) {
+  if (replacing_ || length > kMostToldBytes) {
     change_.untold = true;
     return;
   }

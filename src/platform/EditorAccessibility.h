@@ -39,6 +39,12 @@ class EditorAccessibility : public QObject, public QAccessible::ActivationObserv
   // the caret's line of the new text. A paste up to this size is told.
   static constexpr long kMostToldBytes = 64 * 1024;
 
+  // While the whole text is replaced (a sheet switch, a sheet loaded in
+  // pieces) no piece of the old or the new text is told: a screen reader
+  // would read the sheet being left. The new text is told as a caret move,
+  // so that its first line is read.
+  void SetReplacingText(bool replacing);
+
   // Where the reports go: QAccessible::updateAccessibility, unless a test
   // records them (Qt passes no report on, not even to its update handler,
   // while its platform has no screen reader, as offscreen). Returns the
@@ -78,6 +84,7 @@ class EditorAccessibility : public QObject, public QAccessible::ActivationObserv
   QsciScintillaBase& editor_;
   EditWatcher& watcher_;
   bool bridged_ = false;
+  bool replacing_ = false;
   Change change_;
   // What the screen reader was last told.
   bool edited_ = false;

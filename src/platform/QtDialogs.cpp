@@ -8,12 +8,14 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStyle>
+#include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -98,6 +100,29 @@ void ShowLines(QWidget* parent, const QString& text) {
   dialog.exec();
 }
 
+// Qt's own file dialog opens at 624 x 412 with fixed column widths: the
+// German column titles and a size like "235 Bytes" were cut. It opens
+// larger, and every column but the name is as wide as its texts.
+std::optional<std::string> RunFileDialog(QWidget* parent, const QString& preset, bool save) {
+  QFileDialog dialog(parent, QString(), preset);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (save) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QHeaderView* header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+  }
+  const QRect screen = parent && parent->screen() ? parent->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+  const QSize wanted = dialog.sizeHint().expandedTo(QSize(900, 560));
+  dialog.resize(std::min(wanted.width(), screen.width() * 9 / 10), std::min(wanted.height(), screen.height() * 9 / 10));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  const QString path = dialog.selectedFiles().constFirst();
+  if (path.isEmpty()) return std::nullopt;
+  return S(path);
+}
+
 }  // namespace
 
 void QtDialogs::Message(const std::string& text, Style style) {
@@ -133,16 +158,11 @@ std::optional<std::string> QtDialogs::Input(const std::string& title, const std:
 }
 
 std::optional<std::string> QtDialogs::OpenFileName(const std::string& preset) {
-  const QString path = QFileDialog::getOpenFileName(parent_, QString(), Q(preset));
-  if (path.isEmpty()) return std::nullopt;
-  return S(path);
+  return RunFileDialog(parent_, Q(preset), false);
 }
 
 std::optional<std::string> QtDialogs::SaveFileName(const std::string& preset) {
-  const QString path =
-      QFileDialog::getSaveFileName(parent_, QString(), Q(preset), QString(), nullptr, QFileDialog::DontConfirmOverwrite);
-  if (path.isEmpty()) return std::nullopt;
-  return S(path);
+  return RunFileDialog(parent_, Q(preset), true);
 }
 
 bool QtDialogs::OpenUrl(const std::string& url) { return QDesktopServices::openUrl(QUrl(Q(url))); }

@@ -91,7 +91,7 @@ void TextEditor::ApplyFont() {
 }
 
 void TextEditor::SetFontSize(int points) {
-  fontSize_ = points;
+  fontSize_ = std::min(points, kLargestFontSize);
   ApplyFont();
 }
 
@@ -127,6 +127,7 @@ std::string_view TextEditor::TextView() const {
 void TextEditor::BeginReplacing(std::size_t size) {
   typingRun_->End();
   watcher_->Flush();
+  accessibility_->SetReplacingText(true);
   replacingText_ = true;
   changeBar_->SetPaused(true);
   SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
@@ -151,6 +152,7 @@ void TextEditor::EndReplacing() {
   SendScintilla(SCI_SETSAVEPOINT);
   SendScintilla(SCI_GOTOPOS, 0UL);
   watcher_->Flush();
+  accessibility_->SetReplacingText(false);
   changeBar_->SetPaused(false);
   // The width of long lines belonged to the text that was there before.
   SendScintilla(SCI_SETSCROLLWIDTH, 1UL);

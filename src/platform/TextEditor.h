@@ -27,6 +27,10 @@ class TextEditor : public QsciScintilla {
   Q_OBJECT
  public:
   static constexpr int kDesignedFontSize = 13;  // 17 pixels at 96 dpi
+  // The largest size, however it is set (menu, Ctrl+wheel, the settings
+  // file): a few characters fill a screen, and the face still draws each
+  // character with the same width.
+  static constexpr int kLargestFontSize = 300;
 
   explicit TextEditor(QWidget* parent = nullptr);
   ~TextEditor() override;
@@ -58,6 +62,7 @@ class TextEditor : public QsciScintilla {
   void ReplaceSelectionBytes(std::string_view text);
 
   int FontSize() const { return fontSize_; }
+  // Sizes above kLargestFontSize become that one.
   void SetFontSize(int points);
 
   bool GutterVisible() const;

@@ -26,6 +26,7 @@ std::optional<std::size_t> QtDialogs::ChooseVersion(const std::string& title, co
   auto* splitter = new QSplitter(Qt::Vertical, &dialog);
   auto* list = new QTreeWidget(splitter);
   list->setObjectName(QStringLiteral("versionList"));
+  list->setAccessibleName(QStringLiteral("Fassungen"));
   list->setRootIsDecorated(false);
   list->setHeaderLabels({QStringLiteral("Datum und Zeit"), QStringLiteral("Erste Zeile"), QStringLiteral("Größe")});
   for (const VersionRow& row : rows)
@@ -35,13 +36,14 @@ std::optional<std::size_t> QtDialogs::ChooseVersion(const std::string& title, co
   list->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
   auto* view = new QPlainTextEdit(splitter);
   view->setObjectName(QStringLiteral("versionPreview"));
+  view->setAccessibleName(QStringLiteral("Vorschau"));
   view->setReadOnly(true);
   view->setLineWrapMode(QPlainTextEdit::NoWrap);
   view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   layout->addWidget(splitter);
   auto* buttons = new QDialogButtonBox(&dialog);
-  QPushButton* restore = buttons->addButton(QStringLiteral("Zurückholen"), QDialogButtonBox::AcceptRole);
-  buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
+  QPushButton* restore = buttons->addButton(QStringLiteral("&Zurückholen"), QDialogButtonBox::AcceptRole);
+  buttons->addButton(QStringLiteral("&Abbrechen"), QDialogButtonBox::RejectRole);
   restore->setDefault(true);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);

@@ -3,6 +3,7 @@
 // the mouse wheel for the font size.
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -15,6 +16,7 @@
 
 #include "AppFixture.h"
 #include "app/CalculatorPanel.h"
+#include "settings/SettingsFile.h"
 #include "platform/TextEditor.h"
 
 namespace kladdo::testing {
@@ -349,6 +351,29 @@ TEST_F(KeyboardTest, CtrlWheelChangesTheFontSizeLikeTheMenuAndItIsStored) {
   window_.reset();
   MainWindow& again = Start();
   EXPECT_EQ(again.editor()->FontSize(), start + 2);
+}
+
+// However the size is changed, it stays within what the fixed-pitch face
+// draws: "i" as wide as "M".
+TEST_F(KeyboardTest, TheFontSizeStopsAtTheLargestSizeHoweverItIsChanged) {
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(DataDir())));
+  SettingsFile([this] { return SettingsPath(); }).WriteIntSetting("form1.synedit1.font.size", 100000);
+  MainWindow& w = Start();
+  const int largest = TextEditor::kLargestFontSize;
+  EXPECT_EQ(w.editor()->FontSize(), largest) << "a stored size beyond it";
+  w.editor()->SetFontSize(largest - 2);
+  CtrlWheel(w.editor()->viewport(), 10 * 120);
+  EXPECT_EQ(w.editor()->FontSize(), largest) << "Ctrl+wheel";
+  Trigger("fontLarger");
+  EXPECT_EQ(w.editor()->FontSize(), largest) << "\"größer\"";
+  Trigger("fontSmaller");
+  EXPECT_EQ(w.editor()->FontSize(), largest - 1);
+  const auto width = [&](const char* text) {
+    return w.editor()->SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH, 0UL, text);
+  };
+  EXPECT_EQ(width("iiii"), width("MMMM"));
+  ASSERT_TRUE(Close());
+  EXPECT_EQ(SettingsFile([this] { return SettingsPath(); }).ReadIntSetting("form1.synedit1.font.size"), largest - 1);
 }
 
 TEST_F(KeyboardTest, CtrlWheelStopsAtTheSmallestSizeAsKleinerDoes) {

@@ -137,7 +137,9 @@ TEST_F(StartupTest, LayoutFocusAndPanelAnchor) {
   EXPECT_FALSE(w.editor()->GutterVisible());
 
   auto text = [&](const char* name) { return w.findChild<QWidget*>(QString::fromLatin1(name)); };
-  EXPECT_EQ(qobject_cast<QPushButton*>(text("insertSum"))->text(), QStringLiteral("Summe einügen"));
+  // The text with its access letter ("&") shows as it stands.
+  EXPECT_EQ(qobject_cast<QPushButton*>(text("insertSum"))->text().remove(QLatin1Char('&')),
+            QStringLiteral("Summe einügen"));
   EXPECT_EQ(qobject_cast<QLineEdit*>(text("value"))->text(), QStringLiteral("0"));
   EXPECT_EQ(qobject_cast<QLabel*>(text("calculatorHint"))->text(),
             QStringLiteral("Bei Klick auf \"+\" wird Wert in aktueller Zeile addiert"));

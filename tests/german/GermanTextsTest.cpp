@@ -8,10 +8,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScreen>
+#include <QTest>
 #include <QTreeView>
 #include <cstdlib>
 #include <functional>
@@ -112,6 +115,43 @@ TEST_F(GermanTextsTest, OpenAndSaveDialogsAreGerman) {
   const Seen save = ReadModal([&] { Trigger("saveAs"); });
   EXPECT_EQ(save.title, QStringLiteral("Speichern unter"));
   ExpectGerman(save, common + QStringList{"Speichern"});
+}
+
+// The German column titles and the sizes fit their columns, and the dialog
+// opens large enough for them.
+TEST_F(GermanTextsTest, FileDialogColumnsFitTheirGermanTexts) {
+  MainWindow& w = Start();
+  const std::string folder = Dir() + "/Ordner mit Dateien";
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+  WriteFile(folder + "/notiz.txt", std::string(235, 'x'));
+  WriteFile(folder + "/gross.txt", std::string(123456, 'x'));
+  QtDialogs dialogs(&w);
+  for (const bool save : {false, true}) {
+    SCOPED_TRACE(save ? "save" : "open");
+    EXPECT_TRUE(WhileModal(
+        [&] { save ? (void)dialogs.SaveFileName(folder + "/notiz.txt") : (void)dialogs.OpenFileName(folder + "/notiz.txt"); },
+        [&](QDialog& box) {
+          auto* view = box.findChild<QTreeView*>(QStringLiteral("treeView"));
+          ASSERT_NE(view, nullptr);
+          ASSERT_TRUE(QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= 2; }, 5000));
+          QHeaderView* header = view->header();
+          for (int column = 0; column < header->count(); ++column) {
+            if (header->isSectionHidden(column)) continue;
+            const QString title = view->model()->headerData(column, Qt::Horizontal).toString();
+            EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << title.toStdString();
+            // The widest text in the column, the size "235 Bytes" among them.
+            if (column == 0) continue;
+            for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+              const QModelIndex cell = view->model()->index(row, column, view->rootIndex());
+              EXPECT_GE(header->sectionSize(column), view->sizeHintForIndex(cell).width())
+                  << title.toStdString() << ": " << cell.data().toString().toStdString();
+            }
+          }
+          const QRect screen = box.screen()->availableGeometry();
+          EXPECT_GE(box.width(), std::min(900, screen.width() * 9 / 10));
+          EXPECT_GE(box.height(), std::min(560, screen.height() * 9 / 10));
+        }));
+  }
 }
 
 TEST_F(GermanTextsTest, AFileThatIsNotThereIsToldInGerman) {

@@ -325,18 +325,40 @@ TEST_F(ScreenReader, AChangeTooLargeToTellIsToldAsACaretMove) {
   while (sheet.size() <= static_cast<std::size_t>(EditorAccessibility::kMostToldBytes))
     sheet += "Einkaufen: Äpfel, Birnen, Brot und Käse\n";
   Start("|ab");
-  editor().SetText(sheet);
+  // Typed in: more than can be told at once.
+  editor().SendScintilla(S::SCI_SELECTALL);
+  editor().ReplaceSelectionBytes(sheet);
   Paint();
-  EXPECT_EQ(Told(), (std::vector<std::string>{"remove 0 ab", "caret 0"}));
+  EXPECT_EQ(Told(), (std::vector<std::string>{"remove 0 ab", "caret " + std::to_string(QString::fromUtf8(sheet).size())}));
+  Told().clear();
+  editor().SendScintilla(S::SCI_DOCUMENTSTART);
+  Paint();
   Told().clear();
   TypeCharacters(&editor(), QStringLiteral("ä"));
   Paint();
   EXPECT_EQ(Told(), (std::vector<std::string>{"insert 0 ä", "caret 1"}));
-  Told().clear();
-  editor().SetText("ab");
-  Paint();
-  EXPECT_EQ(Told(), (std::vector<std::string>{"insert 0 ab", "caret 0"}))
-      << "the large text goes untold, the caret is told again";
+}
+
+// A sheet that comes in (a switch, a file loaded in pieces) is a new text:
+// nothing of the sheet left nor any piece of the new one is read out, only
+// the caret, so that the first line is read.
+TEST_F(ScreenReader, ANewSheetIsToldAsACaretMoveOnly) {
+  const std::string line = "Zeile mit Text, die sich wiederholt\r\n";
+  struct Case {
+    const char* name;
+    std::size_t bytes;
+  };
+  // The last of the 1 MiB pieces small enough to be told, and a small sheet.
+  for (const Case c : {Case{"pieces", (std::size_t{1} << 20) + 1000}, Case{"small", 100}}) {
+    SCOPED_TRACE(c.name);
+    Start("Blatt vorher|");
+    std::string file;
+    while (file.size() < c.bytes) file += line;
+    editor().SetFileText(file);
+    Paint();
+    EXPECT_EQ(Told(), (std::vector<std::string>{"caret 0"}));
+    Told().clear();
+  }
 }
 
 TEST_F(ScreenReader, AnEditInALineTooLongToTellWholeIsToldAsACaretMove) {
@@ -356,7 +378,7 @@ TEST_F(ScreenReader, ANewTextTellsTheCaretAgainWhereItStays) {
   Start("|Blatt a");
   editor().SetText("Blatt b");
   Paint();
-  EXPECT_EQ(Told(), (std::vector<std::string>{"remove 0 Blatt a", "insert 0 Blatt b", "caret 0"}));
+  EXPECT_EQ(Told(), (std::vector<std::string>{"caret 0"}));
   Told().clear();
   editor().SendScintilla(S::SCI_SETSEL, 0UL, 5);
   Paint();

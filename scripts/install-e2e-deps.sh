@@ -4,8 +4,10 @@
 # a virtual X server with a window manager and the X tools that drive it
 # (tests/e2e/x11_test.sh, scripts/screenshot.sh), the sync tools and what
 # drives them for the two-computer test (tests/e2e/sync_test.sh: unshare gives
-# each computer its host name, curl and jq talk to Syncthing's REST API), and
-# the validators of the launcher and the AppStream file (scripts/package.sh).
+# each computer its host name, curl and jq talk to Syncthing's REST API), a
+# session bus, the AT-SPI bus and registry and pyatspi for the screen-reader
+# test (tests/a11y/a11y_test.sh), and the validators of the launcher and the
+# AppStream file (scripts/package.sh).
 #   scripts/install-e2e-deps.sh               what the tests need
 #   scripts/install-e2e-deps.sh --screenshot  and ImageMagick for scripts/screenshot.sh
 #   scripts/install-e2e-deps.sh --peers       and the editors bench/peers.sh compares
@@ -19,6 +21,7 @@ set -euo pipefail
 extra=(
   xvfb openbox xdotool wmctrl x11-utils x11-apps
   syncthing unison util-linux hostname curl jq
+  dbus-daemon dbus-bin at-spi2-core python3-gi gir1.2-atspi-2.0 python3-pyatspi
   appstream desktop-file-utils
 )
 for option in "$@"; do

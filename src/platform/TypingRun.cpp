@@ -32,6 +32,25 @@ bool TypingRun::JoinsRun(const QKeyEvent& key) const {
 }
 
 void TypingRun::BeforeKey(const QKeyEvent& key) {
+  // Shift for a capital letter, or AltGr for "@", comes as a key of its own
+  // between the letters of a word.
+  switch (key.key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_Dead_Circumflex:
+    case Qt::Key_Dead_Grave:
+    case Qt::Key_Dead_Acute:
+      return;
+    default:
+      break;
+  }
   if (!JoinsRun(key)) {
     End();
     return;

@@ -293,6 +293,11 @@ std::vector<KeyCase> ColumnAndOverwriteCases() {
        "|abcdefgh",
        {overwrite, T("H"), T("A"), T("L"), T("L"), T("O"), undo, K(Qt::Key_Z, kCtrl | kShift)},
        "HALLO|fgh"},
+      // Capitals and "@" as a keyboard sends them: Shift or AltGr pressed on its own first.
+      {"ShiftAndAltGrBetweenTheLettersKeepTheStep",
+       "|abcdefgh",
+       {overwrite, K(Qt::Key_Shift, kShift), T("H"), K(Qt::Key_AltGr), T("@"), K(Qt::Key_Shift, kShift), T("L"), undo},
+       "a|bcdefgh"},
       {"InsertedWordIsOneUndoStepToo", "|abcdefgh", {T("H"), T("A"), T("L"), T("L"), T("O"), undo}, "|abcdefgh"},
       {"OverwritingPastTheLineEndIsOneStep", "ab|\ncd", {overwrite, T("x"), T("y"), T("z"), undo}, "ab|\ncd"},
       {"ACaretMoveBeginsANewOverwriteStep",

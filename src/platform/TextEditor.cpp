@@ -2,6 +2,7 @@
 #include "platform/TextEditor.h"
 
 #include <QFont>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QWheelEvent>
 #include <algorithm>
@@ -266,6 +267,14 @@ void TextEditor::keyPressEvent(QKeyEvent* e) {
   } else if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
     // Not in the table: neither a command nor text.
     e->ignore();
+  } else if (!e->text().isEmpty() && e->text().at(0).isHighSurrogate()) {
+    // QScintilla drops a key whose text is a surrogate pair (an emoji, a
+    // character beyond the first 65,536): its input method path takes it
+    // whole, as one character typed.
+    QInputMethodEvent typed;
+    typed.setCommitString(e->text());
+    QsciScintilla::inputMethodEvent(&typed);
+    e->accept();
   } else {
     QsciScintilla::keyPressEvent(e);
   }

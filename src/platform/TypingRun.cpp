@@ -26,7 +26,7 @@ TypingRun::TypingRun(QsciScintillaBase& editor, EditWatcher& watcher) : QObject(
 bool TypingRun::JoinsRun(const QKeyEvent& key) const {
   if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
   const QString text = key.text();
-  if (text.isEmpty() || !text.at(0).isPrint()) return false;
+  if (text.isEmpty() || !QChar::isPrint(text.toUcs4().value(0))) return false;
   if (editor_.SendScintilla(S::SCI_GETSELECTIONS) > 1) return true;
   return editor_.SendScintilla(S::SCI_GETOVERTYPE) && editor_.SendScintilla(S::SCI_GETSELECTIONEMPTY);
 }

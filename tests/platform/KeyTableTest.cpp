@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QTest>
 #include <functional>
 #include <set>
@@ -298,6 +299,11 @@ std::vector<KeyCase> ColumnAndOverwriteCases() {
        "|abcdefgh",
        {overwrite, K(Qt::Key_Shift, kShift), T("H"), K(Qt::Key_AltGr), T("@"), K(Qt::Key_Shift, kShift), T("L"), undo},
        "a|bcdefgh"},
+      // Beyond the first 65,536 characters a key's text is a surrogate pair.
+      {"TypingAnEmoji", "a|b", {T("👍")}, "a👍|b"},
+      {"TypingAnEmojiIsOneUndoStep", "a|b", {T("x"), K(Qt::Key_Right), T("𝄞"), undo}, "axb|"},
+      {"TypingAnEmojiOverwrites", "a|bc", {overwrite, T("👍"), T("y")}, "a👍y|"},
+      {"TypingAnEmojiOverAColumn", "a|b\ncd", {columnDown, T("👍")}, "a👍b\nc👍d", {{5, 5}, {12, 12}}, false},
       {"InsertedWordIsOneUndoStepToo", "|abcdefgh", {T("H"), T("A"), T("L"), T("L"), T("O"), undo}, "|abcdefgh"},
       {"OverwritingPastTheLineEndIsOneStep", "ab|\ncd", {overwrite, T("x"), T("y"), T("z"), undo}, "ab|\ncd"},
       {"ACaretMoveBeginsANewOverwriteStep",
@@ -463,6 +469,26 @@ TEST(PageKey, PageDownAndUpMoveByAPage) {
   Press(editor, K(Qt::Key_PageDown, kShift));
   EXPECT_EQ(editor->CaretLine() - 1, down);
   EXPECT_EQ(editor->SendScintilla(S::SCI_GETANCHOR), 0);
+}
+
+}  // namespace
+}  // namespace kladdo::test
+
+namespace kladdo::test {
+namespace {
+
+// An input method (or an on-screen keyboard) commits whole characters, also
+// those beyond the first 65,536; each is one undo step.
+TEST(InputMethod, CommitsCharactersBeyondTheBmpWhole) {
+  EditorWindow window;
+  TextEditor* editor = window.Renew();
+  SetMarked(*editor, "a|b");
+  for (const char* typed : {"𝄞", "😀x"}) {
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromUtf8(typed));
+    QApplication::sendEvent(editor, &commit);
+  }
+  EXPECT_EQ(WithCaret(*editor), "a𝄞😀x|b");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #pragma once
 // SIGTERM, SIGHUP and SIGINT (logout, shutdown, kill, Ctrl+C) arrive as a Qt
 // signal on the GUI thread, so that they can save like closing the window.
+// Only the copy with the window sets this up: any other keeps the default.
 #include <QObject>
 
 class QSocketNotifier;

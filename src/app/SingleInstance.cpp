@@ -2,15 +2,22 @@
 #include "app/SingleInstance.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
 #include <QTimer>
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 
 #include "handover/HandOverRequest.h"
 #include "sheets/Computer.h"
@@ -32,6 +39,32 @@ void Drop(QLocalSocket* socket) {
   socket->abort();
   socket->deleteLater();
 }
+
+enum class Holder { Alive, Gone, Garbled };
+
+// Who the lock names. A copy starting alongside writes its lock a moment
+// after making it: an empty one is looked at again briefly before it counts
+// as garbled.
+Holder LockHolder(const QLockFile& lock, const QString& path) {
+  for (int look = 0; look < 10; ++look) {
+    qint64 pid = 0;
+    QString host, app;
+    if (lock.getLockInfo(&pid, &host, &app)) {
+      if (pid <= 0) return Holder::Garbled;
+      return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM ? Holder::Alive : Holder::Gone;
+    }
+    if (!QFileInfo::exists(path)) return Holder::Gone;
+    QThread::msleep(5);
+  }
+  return Holder::Garbled;
+}
+
+// Waiting for the running copy is polite: little at first, more later.
+constexpr int kFirstPauseMs = 20;
+constexpr int kLongestPauseMs = 250;
+// The running copy listens a moment after it took the lock, even on a busy
+// computer: when no one listens long after, no one will.
+constexpr qint64 kListensWithinMs = 3000;
 
 }  // namespace
 
@@ -60,7 +93,7 @@ SingleInstance::Outcome SingleInstance::Acquire() {
     // A folder by the lock's name holds no lock: out of the way with it.
     if (!QDir().rmdir(path)) QDir().rename(path, path + QStringLiteral("-ordner"));
   }
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
     if (lock_->tryLock(0)) {
       // Only the process and the computer's name are in it, but like every
       // file Kladdo makes it is the user's alone.
@@ -71,15 +104,27 @@ SingleInstance::Outcome SingleInstance::Acquire() {
     }
     // No lock possible here (a read-only folder): do not stand in the way.
     if (lock_->error() != QLockFile::LockFailedError) return Outcome::Acquired;
-    qint64 pid = 0;
-    QString host, app;
-    if (!lock_->getLockInfo(&pid, &host, &app) || pid <= 0) {
-      lock_->removeStaleLockFile();  // empty or garbled: no copy can be behind it
-      continue;
+    switch (LockHolder(*lock_, path)) {
+      case Holder::Alive:
+        return Outcome::Running;  // a live copy on this computer
+      case Holder::Garbled:
+        lock_->removeStaleLockFile();  // no copy can be behind it
+        break;
+      case Holder::Gone:
+        // Qt clears the lock of a copy that is gone, unless another start
+        // is doing so this moment: look again shortly, for a while.
+        if (attempt < 50)
+          QThread::msleep(10);
+        else
+          lock_->removeStaleLockFile();
+        break;
     }
-    return Outcome::Running;  // a live copy on this computer
   }
   return Outcome::Running;
+}
+
+bool SingleInstance::HolderAlive() const {
+  return LockHolder(*lock_, QString::fromStdString(LockPath())) != Holder::Gone;
 }
 
 void SingleInstance::KeepHeld() {
@@ -130,16 +175,63 @@ void SingleInstance::Serve(QLocalSocket* s, std::string& received) {
   const HandOverRequest request = ParseHandOverRequest(received);
   if (request.kind == HandOverRequest::Kind::Incomplete) return;
   if (request.kind == HandOverRequest::Kind::Invalid) return Drop(s);
+  // No answer is "try again": the second start does, for a while.
+  if (request.kind == HandOverRequest::Kind::Open && waiting_.size() >= kMaxWaitingFiles) return Drop(s);
   disconnect(s, &QLocalSocket::readyRead, nullptr, nullptr);  // one request per connection
   s->write("ok\n");
   s->disconnectFromServer();  // once the answer is out
-  if (request.kind == HandOverRequest::Kind::Open)
-    emit openRequested(request.path);
-  else
+  if (request.kind == HandOverRequest::Kind::Raise) {
     emit activationRequested();
+    return;
+  }
+  waiting_.push_back(request.path);
+  Deliver();
+}
+
+void SingleInstance::DeliverWhen(std::function<bool()> ready) {
+  ready_ = std::move(ready);
+  Deliver();
+}
+
+void SingleInstance::Deliver() {
+  // A box shown while one file opens lets the next request in: it waits
+  // until the first is done, so files open in the order they came.
+  if (delivering_) return;
+  delivering_ = true;
+  while (!waiting_.empty() && (!ready_ || ready_())) {
+    const std::string file = std::move(waiting_.front());
+    waiting_.pop_front();
+    emit openRequested(file);
+  }
+  delivering_ = false;
+  if (waiting_.empty() || deliveryDue_) return;
+  // Not ready: the window is still starting or a box is open.
+  deliveryDue_ = true;
+  QTimer::singleShot(100, this, [this] {
+    deliveryDue_ = false;
+    Deliver();
+  });
 }
 
 Result SingleInstance::HandOver(const std::string& file) const {
+  bool holderGone = false;
+  return TryHandOver(file, holderGone);
+}
+
+SingleInstance::Started SingleInstance::AcquireOrHandOver(const std::string& file) {
+  Result handedOver;
+  // Bounded: a copy that ends while this one waits is rare; several in a row
+  // are not worth waiting for.
+  for (int round = 0; round < 3; ++round) {
+    if (Acquire() == Outcome::Acquired) return {Outcome::Acquired, Result()};
+    bool holderGone = false;
+    handedOver = TryHandOver(file, holderGone);
+    if (handedOver.ok() || !holderGone) break;
+  }
+  return {Outcome::Running, handedOver};
+}
+
+Result SingleInstance::TryHandOver(const std::string& file, bool& holderGone) const {
   const std::string request = HandOverBytes(file);
   const auto kind = ParseHandOverRequest(request).kind;
   if (kind != HandOverRequest::Kind::Open && kind != HandOverRequest::Kind::Raise)
@@ -148,19 +240,37 @@ Result SingleInstance::HandOver(const std::string& file) const {
   if (path.empty())
     return Result::Failed(Concat({"Kein Ordner für die Verbindung ist sicher: \"", FallbackSocketFolder(places_),
                                   "\" muss ein Ordner sein, der nur Ihnen gehört (Rechte 700)."}));
-  const Result silent = Result::Failed("Kladdo antwortet nicht.");
-  QLocalSocket socket;
-  socket.connectToServer(QFile::decodeName(QByteArray::fromStdString(path)));
-  if (!socket.waitForConnected(2000)) return silent;
-  // Whoever listens there gets the file's name: only a process of this user.
-  if (!PeerIsThisUser(static_cast<int>(socket.socketDescriptor())))
-    return Result::Failed(Concat({"Die Verbindung \"", path, "\" gehört einem anderen Benutzer."}));
-  socket.write(QByteArray::fromStdString(request));
-  if (!socket.waitForBytesWritten(2000)) return silent;
-  // Handed over once the running copy says so.
-  while (socket.bytesAvailable() < 3)
-    if (!socket.waitForReadyRead(kConnectionTimeoutMs)) break;
-  return socket.read(3) == "ok\n" ? Result() : silent;
+  const QString name = QFile::decodeName(QByteArray::fromStdString(path));
+  // The running copy may not listen yet, may still be loading before it
+  // answers, or may turn this one away while it serves others.
+  const QDeadlineTimer deadline(kHandOverPatienceMs);
+  for (int pause = kFirstPauseMs;; pause = std::min(2 * pause, kLongestPauseMs)) {
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    if (socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
+      // Whoever listens there gets the file's name: only a process of this user.
+      if (!PeerIsThisUser(static_cast<int>(socket.socketDescriptor())))
+        return Result::Failed(Concat({"Die Verbindung \"", path, "\" gehört einem anderen Benutzer."}));
+      socket.write(QByteArray::fromStdString(request));
+      // Handed over once the running copy says so.
+      if (socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
+        while (socket.bytesAvailable() < 3)
+          if (!socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) break;
+        if (socket.read(3) == "ok\n") return Result();
+      }
+    }
+    if (!HolderAlive()) {
+      holderGone = true;
+      return Result::Failed("Kladdo wurde inzwischen beendet.");
+    }
+    const bool nobodyListens =
+        socket.error() == QLocalSocket::ServerNotFoundError || socket.error() == QLocalSocket::ConnectionRefusedError;
+    const QDateTime locked = QFileInfo(QString::fromStdString(LockPath())).lastModified();
+    if ((nobodyListens && locked.msecsTo(QDateTime::currentDateTime()) > kListensWithinMs) ||
+        deadline.remainingTime() <= pause)
+      return Result::Failed("Kladdo antwortet nicht.");
+    QThread::msleep(static_cast<unsigned long>(pause));
+  }
 }
 
 }  // namespace kladdo

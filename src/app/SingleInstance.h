@@ -10,9 +10,16 @@
 // and both ends check that the other runs as the same user. The listening
 // side serves a few connections at once, each for a few seconds, and reads
 // no more than one request can be long.
+//
+// A file manager starts one copy per file, all at once: the first listens as
+// soon as it holds the lock and keeps the files that come in order until its
+// window can take them; the others keep trying for a while, since the first
+// may not listen yet or be serving others.
 #include <QLockFile>
 #include <QObject>
 
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,6 +40,15 @@ class SingleInstance : public QObject {
   static constexpr int kMaxConnections = 4;
   // A connection that has not brought its request by then is closed.
   static constexpr int kConnectionTimeoutMs = 5000;
+  // How long a second start keeps trying to reach the running copy.
+  static constexpr int kHandOverPatienceMs = 15000;
+  // Files kept for the window at most; a start beyond them is asked to try again.
+  static constexpr std::size_t kMaxWaitingFiles = 100;
+
+  struct Started {
+    Outcome outcome;
+    Result handedOver;  // with Running: why the running copy did not get the file
+  };
 
   explicit SingleInstance(const std::string& dataFolder, QObject* parent = nullptr);
   SingleInstance(const std::string& dataFolder, SocketPlaces places, QObject* parent = nullptr);
@@ -42,8 +58,16 @@ class SingleInstance : public QObject {
   // not running, is taken over.
   Outcome Acquire();
   // Hands a file (or, when empty, only the wish to come to the front) to the
-  // running copy; the reason in German when that did not happen.
+  // running copy, trying again while it does not listen yet or is busy; the
+  // reason in German when that did not happen.
   Result HandOver(const std::string& file) const;
+  // Acquire, and when another copy runs, the hand-over to it. Should that
+  // copy end while this one waits for it, this one takes the lock after all.
+  Started AcquireOrHandOver(const std::string& file);
+  // Files handed over go out one after the other in the order they came,
+  // each once `ready` says the window can take it; until then they are kept.
+  // Without it each goes at once. A wish to come to the front never waits.
+  void DeliverWhen(std::function<bool()> ready);
   // Takes the lock again when its file went (the folder was deleted).
   void KeepHeld();
 
@@ -64,6 +88,10 @@ class SingleInstance : public QObject {
   void Listen();
   void OnConnection();
   void Serve(QLocalSocket* socket, std::string& received);
+  void Deliver();
+  // Whether the lock still names a live process (or one that may be).
+  bool HolderAlive() const;
+  Result TryHandOver(const std::string& file, bool& holderGone) const;
 
   std::string folder_;
   SocketPlaces places_;
@@ -73,6 +101,10 @@ class SingleInstance : public QObject {
   std::string listening_;
   int open_ = 0;
   int timeoutMs_ = kConnectionTimeoutMs;
+  std::deque<std::string> waiting_;
+  std::function<bool()> ready_;
+  bool delivering_ = false;
+  bool deliveryDue_ = false;
 };
 
 }  // namespace kladdo

@@ -32,7 +32,6 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
   QApplication app(toolkitArgc, argv);
   kladdo::SetUpApplication();
-  kladdo::ShutdownSignals shutdownSignals;
   kladdo::Environment env = kladdo::Environment::FromSystem(toolkitArgc, argv);
   env.arguments.insert(env.arguments.end(), commandLine.afterDashes.begin(), commandLine.afterDashes.end());
 
@@ -42,10 +41,9 @@ int main(int argc, char** argv) {
   kladdo::SingleInstance instance(folder);
   const std::string file = env.arguments.empty() ? std::string() : kladdo::AbsolutePath(env.arguments.front());
   const std::shared_ptr<kladdo::Dialogs> testDialogs = kladdo::TestDialogsFromEnvironment();
-  const auto outcome = instance.Acquire();
+  // The running copy takes the file (or just comes to the front); this one ends.
+  const auto [outcome, handedOver] = instance.AcquireOrHandOver(file);
   if (outcome == kladdo::SingleInstance::Outcome::Running) {
-    // The running copy takes the file (or just comes to the front); this one ends.
-    const kladdo::Result handedOver = instance.HandOver(file);
     if (handedOver.ok()) return 0;
     // Opening the file here would put a second copy on the same sheets: the
     // user is told what did not happen, and the exit status says so too.
@@ -61,8 +59,15 @@ int main(int argc, char** argv) {
       kladdo::MessageAboveAll(kladdo::kProgramName, text);
     return 1;
   }
+  // Only the copy with the window saves on a signal; one that only shows why
+  // it could not hand over ends as any program does.
+  kladdo::ShutdownSignals shutdownSignals;
+  // Files handed over while the window is built wait until it has started.
+  const kladdo::MainWindow* built = nullptr;
+  instance.DeliverWhen([&built] { return built && built->initialised() && !QApplication::activeModalWidget(); });
   if (testDialogs) env.dialogs = testDialogs;
   kladdo::MainWindow window(std::move(env));
+  built = &window;
   window.SetLockKeeper([&instance] { instance.KeepHeld(); });
   QObject::connect(&instance, &kladdo::SingleInstance::activationRequested, &window, [&window] {
     window.showNormal();

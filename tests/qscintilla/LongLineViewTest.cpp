@@ -225,3 +225,46 @@ TEST(LongLineDrawing, MarksBeginningLeftOfTheWindowAreDrawnWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// Dark pixels in the band of one line, and where they lie.
+struct Ink {
+  int count = 0, left = 1 << 30, right = -1;
+};
+
+Ink InkOfLine(const QImage& image, int line, int lineHeight) {
+  Ink ink;
+  for (int y = line * lineHeight; y < std::min((line + 1) * lineHeight, image.height()); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qGray(image.pixel(x, y)) < 128) {
+        ++ink.count;
+        ink.left = std::min(ink.left, x);
+        ink.right = std::max(ink.right, x);
+      }
+  return ink;
+}
+
+// A line of Hebrew or Arabic words alone was not drawn at all; it is drawn
+// from the left edge, as wide as Qt lays it out, like a line that mixes it
+// with Latin letters.
+TEST(RightToLeftDrawing, LinesOfRightToLeftWordsAreDrawn) {
+  auto editor = MakeEditor();
+  SetText(*editor, "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d\n"
+                   "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 \xd8\xa8\xd8\xa7\xd9\x84\xd8\xb9\xd8\xa7\xd9\x84\xd9\x85\n"
+                   "Name: \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d und mehr");
+  const int lineHeight = static_cast<int>(Sci(*editor, S::SCI_TEXTHEIGHT, 0));
+  const QImage image = Drawn(*editor);
+  for (int line = 0; line < 3; ++line) {
+    SCOPED_TRACE("line " + std::to_string(line + 1));
+    const long start = Sci(*editor, S::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const long end = Sci(*editor, S::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    const Ink ink = InkOfLine(image, line, lineHeight);
+    EXPECT_GT(ink.count, 50) << "drawn";
+    EXPECT_GT(X(*editor, end), X(*editor, start)) << "the line has its width";
+    EXPECT_LE(ink.right, X(*editor, end) + 2) << "within it";
+    EXPECT_LE(ink.left, X(*editor, start) + 4);
+  }
+}
+
+}  // namespace

@@ -27,11 +27,15 @@ namespace {
 using Scintilla::XYPOSITION;
 
 // What Scintilla wants from a measurement, taken from Qt's layout of the
-// whole text: for each byte the right edge of the character it belongs to.
-// The characters are told apart the way QScintilla does.
+// whole text as a paragraph from left to right, as it is drawn: for each
+// byte the right edge of the character it belongs to. The characters are
+// told apart the way QScintilla does.
 std::vector<XYPOSITION> LayoutPositions(const QFont& font, QPaintDevice* device, const std::string& bytes) {
   const QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
   QTextLayout layout(text, font, device);
+  QTextOption leftToRight;
+  leftToRight.setTextDirection(Qt::LeftToRight);
+  layout.setTextOption(leftToRight);
   layout.beginLayout();
   const QTextLine line = layout.createLine();
   layout.endLayout();
@@ -180,6 +184,69 @@ TEST(MeasureWidthsQuick, AddsUpLatin1InEightBitMode) {
   const QTextLine line = layout.createLine();
   layout.endLayout();
   for (std::size_t i = 0; i < text.size(); ++i) EXPECT_EQ(quick[i], line.cursorToX(static_cast<int>(i) + 1)) << i;
+}
+
+}  // namespace
+
+namespace {
+
+// Lines of right-to-left words: measured as they are drawn, a paragraph from
+// left to right. Their positions grow to the width Qt gives the text, and a
+// piece of a line measured alone (as after an edit in a long line) has the
+// widths it has inside the line.
+class RightToLeftTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    widget_.resize(200, 100);
+    surface_.reset(Scintilla::Surface::Allocate(SC_TECHNOLOGY_DEFAULT));
+    surface_->Init(&widget_);
+    surface_->SetUnicodeMode(true);
+    font_.Create(Scintilla::FontParameters("Courier New", 13, SC_WEIGHT_NORMAL, false, kPlain));
+  }
+  std::vector<XYPOSITION> Measure(const std::string& text) {
+    std::vector<XYPOSITION> positions(text.size(), -1);
+    surface_->MeasureWidths(font_, text.data(), static_cast<int>(text.size()), positions.data());
+    return positions;
+  }
+  double Width(const std::string& text) {
+    QTextLayout layout(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                       *static_cast<QFont*>(font_.GetID()), &widget_);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    return line.naturalTextWidth();
+  }
+
+  QWidget widget_;
+  std::unique_ptr<Scintilla::Surface> surface_;
+  TestFont font_;
+};
+
+const char kHebrew[] = "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d";  // "Hallo Welt"
+const char kArabic[] = "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 \xd8\xa8\xd8\xa7\xd9\x84\xd8\xb9\xd8\xa7\xd9\x84\xd9\x85";
+
+TEST_F(RightToLeftTest, ALineOfRightToLeftWordsHasItsWidth) {
+  for (const std::string& text : {std::string(kHebrew), std::string(kArabic), std::string(kHebrew) + " 12 " + kHebrew}) {
+    SCOPED_TRACE(text);
+    const std::vector<XYPOSITION> positions = Measure(text);
+    EXPECT_NEAR(positions.back(), Width(text), 1.0) << "to a pixel";
+    EXPECT_GT(positions.front(), 0);
+    // Each character ends right of where the first one ends: none is left
+    // of the line's start.
+    for (const XYPOSITION x : positions) EXPECT_GE(x, positions.front() - 0.01);
+  }
+}
+
+TEST_F(RightToLeftTest, APieceOfALineHasTheWidthsItHasInTheLine) {
+  // An edit in a long line measures again from a little before it: here
+  // from a word that begins with an Arabic letter.
+  const std::string before = "a a a ";
+  const std::string piece = "\xd9\x85" "abc def lorem";
+  const std::vector<XYPOSITION> whole = Measure(before + piece);
+  const std::vector<XYPOSITION> alone = Measure(piece);
+  const XYPOSITION offset = whole[before.size() - 1];
+  for (std::size_t i = 0; i < piece.size(); ++i)
+    EXPECT_NEAR(alone[i] + offset, whole[before.size() + i], 0.01) << "byte " << i;
 }
 
 }  // namespace

@@ -161,6 +161,34 @@ TEST(LongLineLayout, AfterAChangeInAProportionalFontEqualsALayoutFromScratchToAP
   ExpectLayoutAsFromScratch("Liberation Sans", 1);
 }
 
+// A word that begins with an Arabic letter, in a line long enough to be
+// measured again from shortly before an edit: the piece measured again then
+// began with a right-to-left letter and was laid out as a right-to-left
+// paragraph, a thousand pixels off.
+TEST(LongLineLayout, AnEditInAWordBeginningRightToLeftEqualsALayoutFromScratch) {
+  std::string text;
+  for (int i = 0; i < 2125; ++i) text += "a ";
+  const long word = static_cast<long>(text.size());
+  text += "\xd9\x85" "abc def ";
+  for (int i = 0; i < 300; ++i) text += "lorem ";
+  for (const char* face : {"Courier New", "Liberation Sans"}) {
+    SCOPED_TRACE(face);
+    auto editor = MakeEditor(face);
+    auto fresh = MakeEditor(face);
+    SetText(*editor, text);
+    X(*editor, static_cast<long>(text.size()));  // laid out
+    // The word's second character goes.
+    Sci(*editor, S::SCI_SETTARGETRANGE, static_cast<unsigned long>(word + 2), word + 3);
+    editor->SendScintilla(S::SCI_REPLACETARGET, 0UL, "");
+    const std::string changed = Text(*editor);
+    SetText(*fresh, changed);
+    const long length = static_cast<long>(changed.size());
+    for (const long pos : {word, word + 2, word + 3, word + 6, length / 2 + 1, length}) {
+      EXPECT_NEAR(X(*editor, pos), X(*fresh, pos), 1) << "position " << pos;
+    }
+  }
+}
+
 TEST(LongLineLayout, KeepsTheLineWholeWhenALineBreakIsTyped) {
   auto editor = MakeEditor();
   auto fresh = MakeEditor();

@@ -17,7 +17,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # Qt's own dialogs in German; the window icon drawn from the SVG at build time.
   qt6-translations-l10n librsvg2-bin
-  fonts-liberation fontconfig
+  fonts-liberation fonts-dejavu-core fontconfig
+  # The differential test of the built QScintilla against Debian's compares with it.
+  python3
   "$@"
 )
 

@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QImage>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -49,6 +50,7 @@ std::vector<Case> Corpus() {
       {"long line with right to left", Repeat("a ", 2125) + "\xd9\x85" "abc def " + Repeat("lorem ", 300)},
       {"right to left only", hebrew + "\n" + arabic},
       {"very long line", Repeat("abcdefghij", 3000)},
+      {"long line with umlauts", Repeat("\xc3\xa4\xc3\xb6\xc3\xbc \xe2\x82\xac ", 900)},
   };
   std::vector<Case> cases;
   for (const char* face : {"Courier New", "Liberation Sans", "DejaVu Sans Mono"})
@@ -58,6 +60,17 @@ std::vector<Case> Corpus() {
 
 long Sci(QsciScintilla& e, unsigned int message, unsigned long w = 0, long l = 0) {
   return e.SendScintilla(message, w, l);
+}
+
+void PrintPicture(QsciScintilla& e, const char* what) {
+  e.viewport()->repaint();
+  const QImage image = e.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  long dark = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qGray(image.pixel(x, y)) < 128) ++dark;
+  const QByteArray bits(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+  std::printf("%s %s %ld\n", what, QCryptographicHash::hash(bits, QCryptographicHash::Sha256).toHex().constData(), dark);
 }
 
 void Print(QsciScintilla& e, const Case& c) {
@@ -75,14 +88,18 @@ void Print(QsciScintilla& e, const Case& c) {
   const int lineHeight = static_cast<int>(Sci(e, S::SCI_TEXTHEIGHT, 0));
   for (int x = 0; x < 400; x += 7)
     std::printf("hit %d %ld\n", x, Sci(e, S::SCI_POSITIONFROMPOINTCLOSE, static_cast<unsigned long>(x), lineHeight / 2));
-  e.viewport()->repaint();
-  const QImage image = e.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  long dark = 0;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if (qGray(image.pixel(x, y)) < 128) ++dark;
-  const QByteArray bits(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
-  std::printf("picture %s %ld\n", QCryptographicHash::hash(bits, QCryptographicHash::Sha256).toHex().constData(), dark);
+  PrintPicture(e, "picture");
+  // A selection from the second character to inside a character of several
+  // bytes (where there is one on the first screen), else to its 40th byte.
+  long inside = std::min(length, 40L);
+  for (long pos = 0; pos < std::min(length, 60L); ++pos)
+    if ((static_cast<unsigned char>(Sci(e, S::SCI_GETCHARAT, static_cast<unsigned long>(pos))) & 0xc0) == 0x80) {
+      inside = pos;
+      break;
+    }
+  Sci(e, S::SCI_SETSEL, 1, inside);
+  PrintPicture(e, "selected");
+  Sci(e, S::SCI_SETSEL, 0, 0);
 }
 
 }  // namespace

@@ -29,16 +29,16 @@ def run(harness):
     for line in out.splitlines():
         kind, _, rest = line.partition(" ")
         if kind == "case":
-            current = cases.setdefault(rest, {"pos": {}, "hit": {}, "picture": None})
+            current = cases.setdefault(rest, {"pos": {}, "hit": {}, "picture": None, "selected": None})
         elif kind == "pos":
             pos, x, y = map(int, rest.split())
             current["pos"][pos] = (x, y)
         elif kind == "hit":
             x, pos = map(int, rest.split())
             current["hit"][x] = pos
-        elif kind == "picture":
+        elif kind in ("picture", "selected"):
             digest, dark = rest.split()
-            current["picture"] = (digest, int(dark))
+            current[kind] = (digest, int(dark))
     return cases
 
 
@@ -101,7 +101,9 @@ def main():
             problems.append(f"{name}: hit test differs at x {hits[:5]}")
         if b["picture"] != s["picture"]:
             problems.append(f"{name}: the picture differs ({b['picture'][1]} vs {s['picture'][1]} dark pixels)")
-        if not differ and not hits and b["picture"] == s["picture"]:
+        if b["selected"] != s["selected"]:
+            problems.append(f"{name}: the picture with a selection differs")
+        if not differ and not hits and b["picture"] == s["picture"] and b["selected"] == s["selected"]:
             agreed += 1
     for p in problems:
         print("FAIL:", p)

@@ -49,19 +49,11 @@ class HandOverTest : public ProcessFixture {
  protected:
   HandOverTest() {
     // The real program's sockets go to this test's folder too.
-    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) oldRuntime_ = old;
     ::mkdir(RunDir().c_str(), 0700);
-    ::setenv("XDG_RUNTIME_DIR", RunDir().c_str(), 1);
+    environment_.Set("XDG_RUNTIME_DIR", RunDir());
     ::mkdir((Dir() + "/tmp").c_str(), 01777);
     ::chmod((Dir() + "/tmp").c_str(), 01777);
     QDir().mkpath(QString::fromStdString(DataDir()));
-  }
-  ~HandOverTest() override {
-    if (oldRuntime_)
-      ::setenv("XDG_RUNTIME_DIR", oldRuntime_->c_str(), 1);
-    else
-      ::unsetenv("XDG_RUNTIME_DIR");
-    ::unsetenv("KLADDO_TEST_DIALOG_LOG");
   }
   std::string RunDir() const { return Dir() + "/run"; }
   SocketPlaces Places() const { return {RunDir(), Dir() + "/tmp"}; }
@@ -101,7 +93,7 @@ class HandOverTest : public ProcessFixture {
     return QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 30000);
   }
 
-  std::optional<std::string> oldRuntime_;
+  ScopedEnvironment environment_;
 };
 
 TEST_F(HandOverTest, ASecondCopyHandsOverOnlyThroughAFolderOfTheUsersOwn) {
@@ -267,9 +259,9 @@ TEST_F(HandOverTest, ASecondStartThatCannotHandOverSaysSoAndFailsAndNothingIsLos
   // start no longer trusts the folder.
   ASSERT_EQ(::chmod((RunDir() + "/kladdo").c_str(), 0750), 0);
   const std::string log = Dir() + "/dialoge.log";
-  ::setenv("KLADDO_TEST_DIALOG_LOG", log.c_str(), 1);
+  environment_.Set("KLADDO_TEST_DIALOG_LOG", log);
   QProcess& second = Launch("", {}, {QString::fromStdString(Dir() + "/brief.txt")});
-  ::unsetenv("KLADDO_TEST_DIALOG_LOG");
+  environment_.Unset("KLADDO_TEST_DIALOG_LOG");
   ASSERT_TRUE(Finished(second));
   EXPECT_NE(second.exitCode(), 0);
   const std::string told = ReadFile(log);

@@ -39,17 +39,9 @@ class SimultaneousStartTest : public ProcessFixture {
  protected:
   SimultaneousStartTest() {
     // The real program's sockets and boxes go to this test's folder.
-    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) oldRuntime_ = old;
     ::mkdir(RunDir().c_str(), 0700);
-    ::setenv("XDG_RUNTIME_DIR", RunDir().c_str(), 1);
-    ::setenv("KLADDO_TEST_DIALOG_LOG", DialogLog().c_str(), 1);
-  }
-  ~SimultaneousStartTest() override {
-    if (oldRuntime_)
-      ::setenv("XDG_RUNTIME_DIR", oldRuntime_->c_str(), 1);
-    else
-      ::unsetenv("XDG_RUNTIME_DIR");
-    ::unsetenv("KLADDO_TEST_DIALOG_LOG");
+    environment_.Set("XDG_RUNTIME_DIR", RunDir());
+    environment_.Set("KLADDO_TEST_DIALOG_LOG", DialogLog());
   }
   std::string RunDir() const { return Dir() + "/run"; }
   std::string DialogLog() const { return Dir() + "/dialoge.log"; }
@@ -146,7 +138,7 @@ class SimultaneousStartTest : public ProcessFixture {
     return done.get();
   }
 
-  std::optional<std::string> oldRuntime_;
+  ScopedEnvironment environment_;
 };
 
 TEST_F(SimultaneousStartTest, FilesThatComeBeforeTheWindowIsReadyOpenOneAfterTheOtherInTheirOrder) {
@@ -195,7 +187,7 @@ std::optional<unsigned long long> CaughtSignals(qint64 pid) {
 bool Catches(unsigned long long mask, int sig) { return (mask >> (sig - 1)) & 1; }
 
 TEST_F(SimultaneousStartTest, ASecondStartThatWaitsInVainEndsOnSigterm) {
-  ::unsetenv("KLADDO_TEST_DIALOG_LOG");  // a real box, as the user gets it
+  environment_.Unset("KLADDO_TEST_DIALOG_LOG");  // a real box, as the user gets it
   QDir().mkpath(QString::fromStdString(DataDir()));
   // A live process holds the lock and listens, but never answers.
   QLockFile lock(QString::fromStdString(Lock()));

@@ -93,21 +93,29 @@ struct TestFont : Scintilla::Font {
   ~TestFont() override { Release(); }
 };
 
-class MeasureWidthsTest : public ::testing::TestWithParam<Case> {
+// A Scintilla surface on a widget with one font, as the editor measures.
+class Measuring {
  protected:
-  void SetUp() override {
+  void Open(const char* face, float size, int quality) {
     widget_.resize(200, 100);
     surface_.reset(Scintilla::Surface::Allocate(SC_TECHNOLOGY_DEFAULT));
     surface_->Init(&widget_);
     surface_->SetUnicodeMode(true);
-    const Case& c = GetParam();
-    font_.Create(Scintilla::FontParameters(c.face, c.size, SC_WEIGHT_NORMAL, false, c.quality));
+    font_.Create(Scintilla::FontParameters(face, size, SC_WEIGHT_NORMAL, false, quality));
   }
   const QFont& QtFont() { return *static_cast<QFont*>(font_.GetID()); }
 
   QWidget widget_;
   std::unique_ptr<Scintilla::Surface> surface_;
   TestFont font_;
+};
+
+class MeasureWidthsTest : public Measuring, public ::testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    const Case& c = GetParam();
+    Open(c.face, c.size, c.quality);
+  }
 };
 
 TEST_P(MeasureWidthsTest, EqualQtsLayout) {
@@ -194,32 +202,21 @@ namespace {
 // left to right. Their positions grow to the width Qt gives the text, and a
 // piece of a line measured alone (as after an edit in a long line) has the
 // widths it has inside the line.
-class RightToLeftTest : public ::testing::Test {
+class RightToLeftTest : public Measuring, public ::testing::Test {
  protected:
-  void SetUp() override {
-    widget_.resize(200, 100);
-    surface_.reset(Scintilla::Surface::Allocate(SC_TECHNOLOGY_DEFAULT));
-    surface_->Init(&widget_);
-    surface_->SetUnicodeMode(true);
-    font_.Create(Scintilla::FontParameters("Courier New", 13, SC_WEIGHT_NORMAL, false, kPlain));
-  }
+  void SetUp() override { Open("Courier New", 13, kPlain); }
   std::vector<XYPOSITION> Measure(const std::string& text) {
     std::vector<XYPOSITION> positions(text.size(), -1);
     surface_->MeasureWidths(font_, text.data(), static_cast<int>(text.size()), positions.data());
     return positions;
   }
   double Width(const std::string& text) {
-    QTextLayout layout(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                       *static_cast<QFont*>(font_.GetID()), &widget_);
+    QTextLayout layout(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QtFont(), &widget_);
     layout.beginLayout();
     const QTextLine line = layout.createLine();
     layout.endLayout();
     return line.naturalTextWidth();
   }
-
-  QWidget widget_;
-  std::unique_ptr<Scintilla::Surface> surface_;
-  TestFont font_;
 };
 
 const char kHebrew[] = "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d";  // "Hallo Welt"

@@ -135,18 +135,26 @@ TEST_F(GermanTextsTest, FileDialogColumnsFitTheirGermanTexts) {
           ASSERT_NE(view, nullptr);
           ASSERT_TRUE(QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= 2; }, 5000));
           QHeaderView* header = view->header();
-          for (int column = 0; column < header->count(); ++column) {
-            if (header->isSectionHidden(column)) continue;
-            const QString title = view->model()->headerData(column, Qt::Horizontal).toString();
-            EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << title.toStdString();
-            // The widest text in the column, the size "235 Bytes" among them.
-            if (column == 0) continue;
-            for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
-              const QModelIndex cell = view->model()->index(row, column, view->rootIndex());
-              EXPECT_GE(header->sectionSize(column), view->sizeHintForIndex(cell).width())
-                  << title.toStdString() << ": " << cell.data().toString().toStdString();
+          // The sizes come in from the file system after the names, and the
+          // columns follow them at the next layout: wait for that.
+          const auto misfits = [&] {
+            std::vector<std::string> cut;
+            for (int column = 0; column < header->count(); ++column) {
+              if (header->isSectionHidden(column)) continue;
+              const QString title = view->model()->headerData(column, Qt::Horizontal).toString();
+              if (header->sectionSize(column) < header->sectionSizeHint(column)) cut.push_back(title.toStdString());
+              // The widest text in the column, the size "235 Bytes" among them.
+              if (column == 0) continue;
+              for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+                const QModelIndex cell = view->model()->index(row, column, view->rootIndex());
+                if (header->sectionSize(column) < view->sizeHintForIndex(cell).width())
+                  cut.push_back(title.toStdString() + ": " + cell.data().toString().toStdString());
+              }
             }
-          }
+            return cut;
+          };
+          EXPECT_TRUE(QTest::qWaitFor([&] { return misfits().empty(); }, 5000));
+          EXPECT_EQ(misfits(), std::vector<std::string>{});
           const QRect screen = box.screen()->availableGeometry();
           EXPECT_GE(box.width(), std::min(900, screen.width() * 9 / 10));
           EXPECT_GE(box.height(), std::min(560, screen.height() * 9 / 10));

@@ -16,7 +16,7 @@ set -uo pipefail
 
 skip() {
   echo "skipped: $1"
-  echo "x11: 0 passed, 0 failed, 13 skipped"
+  echo "x11: 0 passed, 0 failed, 15 skipped"
   exit 0
 }
 
@@ -451,6 +451,67 @@ else
       fi
       close_kladdo
     fi
+  fi
+fi
+
+# (8) The keyboard as a user has it under X11, where Shift or AltGr come as
+# keys of their own: a sheet button pressed with Space gives the keyboard back
+# to the text; typing over a column (Ctrl+Shift+C: openbox takes Shift+Alt with
+# the arrows) types on every line; a word typed in overwrite mode, capitals
+# and all, is one undo step; the Menu key on a button opens the editor's menu
+# below the caret's line. (Not an emoji: xdotool maps a free key to it just
+# before typing, and the X server now and then delivers the key first.)
+printf 'eins zwei\r\nabcd\r\nefgh\r\nijkl\r\n' >"$data/01.txt"
+printf 'Blatt c\r\n' >"$data/03.txt"
+if ! start_kladdo; then
+  fail "keyboard: Kladdo showed no window"
+else
+  xdotool windowactivate --sync "$kladdo_window" 2>/dev/null
+  wait_until 10 is_active "$kladdo_window" || echo "note: Kladdo did not become the active window"
+  recovered() { grep -qF "$1" "$data"/wiederherstellung-* 2>/dev/null; }
+  xdotool key --delay 40 ctrl+Tab Tab Tab space
+  xdotool type --delay 20 "fokus "
+  wait_until 10 recovered "fokus" || echo "note: no recovery copy with the text typed after the button"
+  xdotool key --delay 40 alt+1 ctrl+Home Down ctrl+shift+c shift+Down shift+Down shift+Right
+  xdotool type --delay 20 "X"
+  xdotool key --delay 40 ctrl+shift+n ctrl+Home Insert
+  xdotool type --delay 20 "HALLO"
+  xdotool key --delay 40 ctrl+z Insert ctrl+End
+  xdotool type --delay 20 " Ende"
+  wait_until 10 recovered "Xjkl Ende" || echo "note: no recovery copy with the last text yet"
+  # The Menu key on a button, with the caret on the first line and on the
+  # fourth: the menu's top moves by three lines, and lies a whole line below
+  # the first line's top (opened over the line it lay half a line higher).
+  menu_top_for() { # $1 the key that puts the caret
+    local before
+    xdotool key --delay 40 Escape "$1" ctrl+Tab Tab
+    before=$(popup_windows)
+    xdotool key Menu
+    wait_until 10 has_new_popup "$before" || return 1
+    client_position "$(new_popup "$before")" | cut -d, -f2
+    xdotool key Escape
+    wait_until 10 no_popup
+  }
+  editor_top=$(($(client_position "$kladdo_window" | cut -d, -f2) + 20))
+  if top1=$(menu_top_for ctrl+Home) && top4=$(menu_top_for ctrl+End); then
+    line=$(((top4 - top1) / 3))
+    if [ "$line" -gt 5 ] && [ "$top1" -ge $((editor_top + line - 1)) ]; then
+      pass "keyboard: the Menu key on a button opened the menu below the caret's line (y $top1 and $top4, lines of $line)"
+    else
+      fail "keyboard: the Menu key's menu at y $top1 covers the first line (editor at y $editor_top, lines of $line)"
+    fi
+  else
+    fail "keyboard: the Menu key on a button opened no menu"
+  fi
+  xdotool key Escape
+  close_kladdo
+  sheet_a=$(tr -d '\r' <"$data/01.txt")
+  sheet_c=$(tr -d '\r' <"$data/03.txt")
+  want_a=$'eins zwei\nXbcd\nXfgh\nXjkl Ende'
+  if [ "$sheet_c" = "fokus Blatt c" ] && [ "$sheet_a" = "$want_a" ]; then
+    pass "keyboard: focus back after a button, a column typed, an overwritten word undone at once"
+  else
+    fail "keyboard: sheet c '$sheet_c' (want 'fokus Blatt c'), sheet a '$sheet_a' (want '$want_a')"
   fi
 fi
 

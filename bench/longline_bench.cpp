@@ -154,11 +154,19 @@ void BM_StepsAfterLoad(benchmark::State& state) {
     const double typed = key(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
     const double back = key(Qt::Key_Backspace);
     const double toStart = key(Qt::Key_Home, Qt::ControlModifier);
+    // A screen width to the right, as the scroll bar's page step does.
+    const double screenRight = Millis([&] {
+      const long x = editor->SendScintilla(S::SCI_GETXOFFSET);
+      editor->SendScintilla(S::SCI_SETXOFFSET, static_cast<unsigned long>(x + view->width()));
+      QApplication::processEvents();
+      view->repaint();
+    });
+    state.counters["screen_right_ms"] = screenRight;
     state.counters["page_down_ms"] = pageDown;
     state.counters["caret_to_end_ms"] = toEnd;
     state.counters["type_at_end_ms"] = std::max(typed, back);
     state.counters["caret_to_start_ms"] = toStart;
-    longest = std::max({longest, pageDown, toEnd, typed, back, toStart});
+    longest = std::max({longest, pageDown, toEnd, typed, back, toStart, screenRight});
   }
   state.counters["longest_ms"] = longest;
 }

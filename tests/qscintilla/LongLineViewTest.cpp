@@ -296,3 +296,25 @@ TEST(RightToLeftDrawing, LinesOfRightToLeftWordsAreDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Backspace looks at the caret's column only where it may unindent: it still
+// unindents where that is switched on, and deletes one character elsewhere.
+TEST(LongLineKeys, BackspaceUnindentsOnlyWhereSwitchedOn) {
+  struct Row {
+    bool unindents;
+    const char* after;
+  };
+  for (const Row row : {Row{true, "    x"}, Row{false, "       x"}}) {
+    auto editor = MakeEditor();
+    SetText(*editor, "        x");
+    Sci(*editor, S::SCI_SETINDENT, 4);
+    Sci(*editor, S::SCI_SETBACKSPACEUNINDENTS, row.unindents ? 1 : 0);
+    Sci(*editor, S::SCI_GOTOPOS, 8);
+    Sci(*editor, S::SCI_DELETEBACK);
+    EXPECT_EQ(Text(*editor), row.after) << (row.unindents ? "unindents" : "deletes a space");
+  }
+}
+
+}  // namespace

@@ -59,6 +59,14 @@ Holder LockHolder(const QLockFile& lock, const QString& path) {
   return Holder::Garbled;
 }
 
+// How long a lock file may stay empty while the copy that made it writes it.
+constexpr qint64 kGarbledAfterMs = 2000;
+
+qint64 LockAge(const QString& path) {
+  const QDateTime made = QFileInfo(path).lastModified();
+  return made.isValid() ? made.msecsTo(QDateTime::currentDateTime()) : kGarbledAfterMs + 1;
+}
+
 // Waiting for the running copy is polite: little at first, more later.
 constexpr int kFirstPauseMs = 20;
 constexpr int kLongestPauseMs = 250;
@@ -108,7 +116,13 @@ SingleInstance::Outcome SingleInstance::Acquire() {
       case Holder::Alive:
         return Outcome::Running;  // a live copy on this computer
       case Holder::Garbled:
-        lock_->removeStaleLockFile();  // no copy can be behind it
+        // A lock still empty a moment after it was made: no copy is behind
+        // it. A younger one may be a copy starting this moment that has made
+        // the file but not yet written or locked it: look again shortly.
+        if (attempt >= 50 || LockAge(path) > kGarbledAfterMs)
+          lock_->removeStaleLockFile();
+        else
+          QThread::msleep(10);
         break;
       case Holder::Gone:
         // Qt clears the lock of a copy that is gone, unless another start

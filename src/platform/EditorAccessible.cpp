@@ -8,6 +8,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/EditorOffsets.h"
+#include "platform/TypingRun.h"
 
 namespace kladdo {
 
@@ -284,6 +285,8 @@ void EditorAccessible::Replace(long from, long to, const QString& text) {
   if (e.SendScintilla(S::SCI_GETREADONLY)) return;
   // The editor keeps line feeds only, as a paste does.
   const std::string bytes = NormalizeLineEnds(text.toStdString());
+  // A step of its own, not part of a word being typed.
+  if (auto* run = e.findChild<TypingRun*>(QString(), Qt::FindDirectChildrenOnly)) run->End();
   e.SendScintilla(S::SCI_BEGINUNDOACTION);
   e.SendScintilla(S::SCI_SETTARGETRANGE, static_cast<unsigned long>(from), to);
   e.SendScintilla(S::SCI_REPLACETARGET, static_cast<uintptr_t>(bytes.size()), bytes.data());

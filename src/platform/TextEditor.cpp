@@ -66,7 +66,12 @@ TextEditor::TextEditor(QWidget* parent) : QsciScintilla(parent) {
   ApplyFont();
 }
 
-TextEditor::~TextEditor() = default;
+TextEditor::~TextEditor() {
+  // Before QScintilla's part goes: the run may still have its undo group open,
+  // and the focus leaving at the widget's end would reach it afterwards.
+  delete typingRun_;
+  typingRun_ = nullptr;
+}
 
 void TextEditor::OnLinesEdited() {
   // Scintilla reports no completed edits, and so QScintilla sends neither
@@ -236,6 +241,7 @@ void TextEditor::SetCaret(int line, int column) {
 }
 
 void TextEditor::ReplaceSelectionBytes(std::string_view text) {
+  typingRun_->End();  // its own step, not part of a word being typed
   SendScintilla(SCI_BEGINUNDOACTION);
   SendScintilla(SCI_REPLACESEL, static_cast<uintptr_t>(0), std::string(text).c_str());
   SendScintilla(SCI_ENDUNDOACTION);

@@ -23,6 +23,8 @@ TypingRun::TypingRun(QsciScintillaBase& editor, EditWatcher& watcher) : QObject(
   editor_.viewport()->installEventFilter(this);
 }
 
+TypingRun::~TypingRun() { End(); }
+
 bool TypingRun::JoinsRun(const QKeyEvent& key) const {
   if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
   const QString text = key.text();
@@ -79,6 +81,8 @@ void TypingRun::End() {
 bool TypingRun::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::MouseButtonPress:
+    case QEvent::DragEnter:
+    case QEvent::Drop:
     case QEvent::FocusOut:
     case QEvent::InputMethod:
     case QEvent::ContextMenu:

@@ -7,7 +7,9 @@
 // joins the keys of a run itself. So Ctrl+Z took back one letter of a word at
 // a time. Here the first key of a run opens an undo group and the group stays
 // open while the run goes on; anything else (another key, a click, the focus
-// going, any change not typed in the run) closes it first.
+// going, a drop, any change not typed in the run) closes it first. A change
+// made in an undo group of its own is announced only after its group began:
+// whoever makes one calls End() first (the editor's own edits do).
 #include <QObject>
 
 class QKeyEvent;
@@ -18,8 +20,11 @@ namespace kladdo {
 class EditWatcher;
 
 class TypingRun : public QObject {
+  Q_OBJECT
  public:
   TypingRun(QsciScintillaBase& editor, EditWatcher& watcher);
+  // Closes an open run while the editor can still take it.
+  ~TypingRun() override;
 
   // Before the editor handles a key: opens or continues the run when the key
   // types a character in overwrite mode or over a column, and closes it for

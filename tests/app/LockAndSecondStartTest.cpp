@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Locks left in every state, a second start with a file, a deleted data
 // folder, and the messages of odd places: the real program where it matters.
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -61,6 +62,12 @@ TEST_F(LockTest, LocksThatHoldNoRunningCopyAreTakenOver) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     row.leave(Lock());
+    // Left by a copy that ended a while ago (a fresh empty lock may be one a
+    // starting copy is still writing: that is looked at again first).
+    QFile lock(QString::fromStdString(Lock()));
+    if (lock.open(QIODevice::ReadWrite))
+      lock.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
+    lock.close();
     QProcess& p = Launch(std::string("nach ") + row.name);
     ASSERT_TRUE(WaitForJournal());
     EXPECT_EQ(p.state(), QProcess::Running);

@@ -9,6 +9,7 @@
 #include <QInputMethodEvent>
 #include <QTest>
 #include <functional>
+#include <memory>
 #include <set>
 
 #include "EditorTestSupport.h"
@@ -478,7 +479,7 @@ namespace kladdo::test {
 namespace {
 
 // An input method (or an on-screen keyboard) commits whole characters, also
-// those beyond the first 65,536; each is one undo step.
+// those beyond the first 65,536.
 TEST(InputMethod, CommitsCharactersBeyondTheBmpWhole) {
   EditorWindow window;
   TextEditor* editor = window.Renew();
@@ -493,3 +494,39 @@ TEST(InputMethod, CommitsCharactersBeyondTheBmpWhole) {
 
 }  // namespace
 }  // namespace kladdo::test
+
+namespace kladdo::test {
+namespace {
+
+// A change the program makes while a word is being typed in overwrite mode
+// (the calculator's sum put in by its access key) is its own undo step.
+TEST(TypingRun, AChangeMadeMeanwhileIsItsOwnStep) {
+  EditorWindow window;
+  TextEditor* editor = window.Renew();
+  SetMarked(*editor, "|abcdef");
+  PressAll(editor, {K(Qt::Key_Insert), T("H"), T("A")});
+  editor->ReplaceSelectionBytes("!");
+  EXPECT_EQ(WithCaret(*editor), "HA!|cdef");
+  Press(editor, K(Qt::Key_Z, kCtrl));
+  EXPECT_EQ(editor->Text(), "HAcdef") << "the word typed stays";
+  Press(editor, K(Qt::Key_Z, kCtrl));
+  EXPECT_EQ(editor->Text(), "abcdef");
+}
+
+// The editor goes (the window closes) in the middle of a word typed in
+// overwrite mode, with the keyboard focus: its open step is closed while
+// the editor can take it (the sanitizer build sees the other way).
+TEST(TypingRun, AnEditorClosedInTheMiddleOfAWordGoesCleanly) {
+  auto window = std::make_unique<EditorWindow>();
+  TextEditor* editor = window->Renew();
+  SetMarked(*editor, "|abc");
+  editor->setFocus();
+  PressAll(editor, {K(Qt::Key_Insert), T("x")});
+  EXPECT_EQ(editor->Text(), "xbc");
+  window.reset();
+  SUCCEED();
+}
+
+}  // namespace
+}  // namespace kladdo::test
+

@@ -77,6 +77,9 @@ def main():
             # Every 10 characters the same width: x grows in a straight line,
             # to the pixel it is rounded to.
             ends = sorted(p for p in b["pos"] if p % 1000 == 0)
+            if len(ends) < 2:
+                problems.append(f"{name}: too short for the test")
+                continue
             x0, last = b["pos"][0][0], ends[-1]
             slope = (b["pos"][last][0] - x0) / last
             off = [p for p in ends if abs(b["pos"][p][0] - (x0 + slope * p)) > 1]

@@ -2,7 +2,6 @@
 #include "app/MainWindow.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMenu>
@@ -27,13 +26,6 @@
 #include "settings/RememberedValues.h"
 
 namespace kladdo {
-
-namespace {
-
-// The editor's name for a screen reader.
-QString SheetName(int sheet) { return QString::fromStdString("Datenblatt " + SheetStore::Letter(sheet)); }
-
-}  // namespace
 
 MainWindow::MainWindow(Environment env, QWidget* parent)
     : QWidget(parent),
@@ -69,7 +61,6 @@ void MainWindow::BuildLayout() {
   // Tab order: the editor first, so that it has the focus at start.
   editor_ = new TextEditor(this);
   editor_->setObjectName(QStringLiteral("editor"));
-  editor_->setAccessibleName(SheetName(1));
   connect(editor_, &TextEditor::painted, this, [this] {
     if (!firstPaint_ || startScheduled_) return;
     // Run after the paint has finished: the steps may open message boxes.
@@ -88,10 +79,6 @@ void MainWindow::BuildParts() {
   session_ = std::make_unique<SheetSession>(env_, *dialogs_, *editor_);
   connect(session_.get(), &SheetSession::aboutToSave, calculator_, &QWidget::hide);
   connect(session_.get(), &SheetSession::currentChanged, buttonRow_, &SheetButtonRow::MarkCurrent);
-  // A screen reader says the new name at a switch, and then the caret's line.
-  connect(session_.get(), &SheetSession::currentChanged, editor_, [this](int sheet) {
-    editor_->setAccessibleName(SheetName(sheet));
-  });
   connect(session_.get(), &SheetSession::hintsChanged, this, [this] { buttonRow_->ShowHints(sheets()); });
   const SheetSession* session = session_.get();
   remembered_ = std::make_unique<RememberedValues>([session] { return session->store().folder().SettingsFilePath(); },
@@ -246,11 +233,6 @@ void MainWindow::SaveForShutdown() {
 }
 
 void MainWindow::OpenFromSecondStart(const std::string& path) {
-  // An open box or question is answered first.
-  if (firstPaint_ || QApplication::activeModalWidget()) {
-    QTimer::singleShot(200, this, [this, path] { OpenFromSecondStart(path); });
-    return;
-  }
   files_->OpenFromSecondStart(path);
   showNormal();
   raise();

@@ -59,7 +59,8 @@ class MainWindow : public QWidget {
   // Logout, shutdown or a signal: saved as at closing, without a question.
   void SaveForShutdown();
   // A second start with a file handed it over: load it as a start with that
-  // file would, and come to the front.
+  // file would, and come to the front. Called once the window has started
+  // and no box is open (SingleInstance keeps the files until then).
   void OpenFromSecondStart(const std::string& path);
   // Keeps the data folder's lock held; called before every save.
   void SetLockKeeper(std::function<void()> keeper) { session_->SetLockKeeper(std::move(keeper)); }

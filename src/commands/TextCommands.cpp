@@ -37,9 +37,8 @@ void TextCommands::InsertLeadingSpace() { ReplaceAllLines(editor_, kladdo::Inser
 
 void TextCommands::RemoveLeadingSpace() { ReplaceAllLines(editor_, kladdo::RemoveLeadingSpace(editor_.GetLines())); }
 
-void TextCommands::FontLarger() {
-  if (editor_.FontSize() < TextEditor::kLargestFontSize) editor_.SetFontSize(editor_.FontSize() + 1);
-}
+// The editor keeps the size within its largest.
+void TextCommands::FontLarger() { editor_.SetFontSize(editor_.FontSize() + 1); }
 
 void TextCommands::FontSmaller() {
   // Below one point the editor could not show any text.

@@ -68,6 +68,12 @@ SheetSession::SheetSession(const Environment& env, Dialogs& dialogs, TextEditor&
   foreignCheck_->setSingleShot(true);
   foreignCheck_->setInterval(300);  // a sync tool writes in bursts
   connect(foreignCheck_, &QTimer::timeout, this, &SheetSession::CheckForeignChanges);
+  NameEditor(1);
+}
+
+void SheetSession::NameEditor(int sheet) {
+  // A screen reader says the new name at a switch, and then the caret's line.
+  editor_.setAccessibleName(QString::fromStdString("Datenblatt " + SheetStore::Letter(sheet)));
 }
 
 SheetSession::~SheetSession() {
@@ -118,6 +124,7 @@ void SheetSession::SwitchTo(int sheet) {
   SaveAllSheets();
   store_.setCurrent(sheet);
   ShowSheet(sheet);
+  NameEditor(sheet);
   emit currentChanged(sheet);
 }
 

@@ -100,6 +100,8 @@ class SheetSession : public QObject {
   void hintsChanged();
 
  private:
+  // The editor's name for a screen reader: "Datenblatt c".
+  void NameEditor(int sheet);
   std::optional<EditJournal::SheetFile> SavedSheetFile(int sheet) const;
   EditJournal::SheetFileState SheetFileNow(int sheet) const;
   void TellJournalFailure(const QString& reason);

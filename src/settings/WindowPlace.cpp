@@ -33,14 +33,7 @@ SettingValues PlaceValues(const StoredPlace& place) {
   return values;
 }
 
-void WriteStoredPlace(SettingsFile& shared, SettingsFile& own, const StoredPlace& place) {
-  shared.WriteSettings(PlaceValues(place));
-  own.WriteSettings(PlaceValues(place));
-}
 
-void NamePlaceComputer(SettingsFile& shared, const std::string& computer) {
-  shared.WriteSetting(kKeyPlaceComputer, computer);
-}
 
 namespace {
 long long Overlap(const QRect& a, const QRect& b) {

@@ -22,11 +22,9 @@ struct StoredPlace {
 // this computer wrote them last or no computer is named there, and where
 // this computer has nothing of its own yet.
 StoredPlace ReadStoredPlace(const SettingsFile& shared, const SettingsFile& own, const std::string& computer);
-void WriteStoredPlace(SettingsFile& shared, SettingsFile& own, const StoredPlace& place);
-// The place's five keys and values, in the order they are stored.
+// The place's five keys and values, in the order they are stored; written to
+// both files, and the computer named in the shared one (kKeyPlaceComputer).
 SettingValues PlaceValues(const StoredPlace& place);
-// Names the computer whose place the shared file holds now.
-void NamePlaceComputer(SettingsFile& shared, const std::string& computer);
 
 // `stored` is the window's place without its frame (x, y as the window
 // system takes them for a move, which places the frame's corner there);

@@ -63,10 +63,15 @@ TEST(WindowPlace, EachComputerGetsItsOwnPlaceBackAndAnOlderFolderStillWorks) {
   EXPECT_EQ(ReadStoredPlace(shared, desktop, "desktop").left, 50);
   EXPECT_EQ(ReadStoredPlace(shared, desktop, "desktop").height, -1);
 
-  WriteStoredPlace(shared, laptop, StoredPlace{10, 20, 500, 600, 600});
-  NamePlaceComputer(shared, "laptop");
-  WriteStoredPlace(shared, desktop, StoredPlace{1100, 2100, 900, 1200, 1200});
-  NamePlaceComputer(shared, "desktop");
+  // What a close writes: the place into both files, the computer's name into the shared one.
+  const auto close = [&shared](SettingsFile& own, const std::string& computer, const StoredPlace& place) {
+    SettingValues values = PlaceValues(place);
+    own.WriteSettings(values);
+    values.emplace_back(kKeyPlaceComputer, computer);
+    shared.WriteSettings(values);
+  };
+  close(laptop, "laptop", StoredPlace{10, 20, 500, 600, 600});
+  close(desktop, "desktop", StoredPlace{1100, 2100, 900, 1200, 1200});
   // The shared keys keep their meaning: the last window closed.
   EXPECT_EQ(shared.ReadIntSetting(kKeyLeft), 2100);
   const StoredPlace l = ReadStoredPlace(shared, laptop, "laptop");

@@ -29,7 +29,7 @@ bool SampleCommands::PrepareFreeSheet() {
 
 void SampleCommands::ShowSampleBirthdays() {
   if (PrepareFreeSheet()) return;
-  editor_.SetLines(SplitLines(SampleBirthdaySheet()));
+  editor_.ReplaceLines(SplitLines(SampleBirthdaySheet()));
   session_.SaveAllSheets();
   text_.ShowReminders();
 }
@@ -37,7 +37,7 @@ void SampleCommands::ShowSampleBirthdays() {
 void SampleCommands::ShowSampleAmounts() {
   if (PrepareFreeSheet()) return;
   emit calculatorShown();
-  editor_.SetLines(SplitLines(kSampleAmountsText));
+  editor_.ReplaceLines(SplitLines(kSampleAmountsText));
   dialogs_.Message(std::string(kSampleAmountsMessage));
   session_.SaveAllSheets();
   emit calculatorWanted();
@@ -57,7 +57,7 @@ void SampleCommands::ShowBackup() {
       !session_.KeepBackupOrSay(shown,
                                 "Die gesicherte Datei wurde deshalb nicht zurückgeholt; der Text bleibt, wie er ist."))
     return;
-  editor_.SetLines(backup);
+  editor_.ReplaceLines(backup);
 }
 
 }  // namespace kladdo

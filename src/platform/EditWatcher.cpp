@@ -17,6 +17,11 @@ EditWatcher::EditWatcher(QsciScintillaBase& editor) : QObject(&editor), editor_(
   Sci(editor_, S::SCI_SETMODEVENTMASK, S::SC_MOD_BEFOREINSERT | S::SC_MOD_BEFOREDELETE | S::SC_MOD_CHANGEFOLD);
 }
 
+void EditWatcher::ReportWholeText() {
+  Flush();
+  emit linesEdited(0, static_cast<int>(Sci(editor_, S::SCI_GETLINECOUNT)) - 1);
+}
+
 void EditWatcher::OnModified(int position, int type, const char*, int length, int, int, int, int, int, int) {
   if (!(type & (S::SC_MOD_BEFOREINSERT | S::SC_MOD_BEFOREDELETE))) return;
   // The document is now as the previous change left it.

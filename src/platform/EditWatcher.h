@@ -22,6 +22,10 @@ class EditWatcher : public QObject {
 
   // Reports the pending change, if any, now.
   void Flush();
+  // Another document came into the editor without an edit: every line
+  // counts as edited, so that what follows the text (marks, the gutter)
+  // follows it.
+  void ReportWholeText();
 
  signals:
   // A change is about to be made; the text is still as before it (and the

@@ -16,6 +16,7 @@
 #include "platform/EditorMarkers.h"
 #include "platform/Gutter.h"
 #include "platform/HighlightAll.h"
+#include "platform/KeptDocuments.h"
 #include "platform/TypingRun.h"
 
 namespace kladdo {
@@ -62,6 +63,8 @@ TextEditor::TextEditor(QWidget* parent) : QsciScintilla(parent) {
   commands_ = std::make_unique<EditorCommands>(*this, *wordMarks_);
   keyMap_ = std::make_unique<EditorKeyMap>(*this, *commands_, *bookmarks_);
   typingRun_ = new TypingRun(*this, *watcher_);
+  documents_ = std::make_unique<KeptDocuments>(*this);
+  connect(watcher_, &EditWatcher::changeAnnounced, this, &TextEditor::OnChangeAnnounced);
   connect(watcher_, &EditWatcher::linesEdited, this, &TextEditor::OnLinesEdited);
   ApplyFont();
 }
@@ -71,6 +74,12 @@ TextEditor::~TextEditor() {
   // and the focus leaving at the widget's end would reach it afterwards.
   delete typingRun_;
   typingRun_ = nullptr;
+}
+
+void TextEditor::OnChangeAnnounced(bool, long, long length) {
+  // What the history holds grows with every change, undone and redone ones
+  // counted again: the estimate errs on the safe side.
+  if (!replacingText_) documents_->Changed(static_cast<std::size_t>(length));
 }
 
 void TextEditor::OnLinesEdited() {
@@ -130,13 +139,47 @@ std::string_view TextEditor::TextView() const {
   return std::string_view(data, static_cast<std::size_t>(length));
 }
 
-void TextEditor::BeginReplacing(std::size_t size) {
+namespace {
+
+// File text turned into editor text a piece at a time, so that a big sheet
+// is not held twice on the way.
+template <typename Take>
+void ForEachEditorPiece(std::string_view fileText, Take take) {
+  constexpr std::size_t kPiece = 1 << 20;
+  std::string piece;
+  for (std::size_t at = 0; at < fileText.size();) {
+    std::size_t end = std::min(fileText.size(), at + kPiece);
+    if (end < fileText.size() && fileText[end - 1] == '\r' && fileText[end] == '\n') ++end;
+    piece.clear();
+    AppendEditorText(piece, fileText.substr(at, end - at), end == fileText.size());
+    if (!take(std::string_view(piece))) return;
+    at = end;
+  }
+}
+
+}  // namespace
+
+void TextEditor::BeginReplacing() {
   typingRun_->End();
   watcher_->Flush();
   accessibility_->SetReplacingText(true);
   replacingText_ = true;
   changeBar_->SetPaused(true);
-  SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
+}
+
+TextEditor::History TextEditor::HistoryForReplacing(std::size_t newSize) const {
+  // The history keeps the old text and the new one.
+  const auto oldSize = static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH));
+  return oldSize + newSize <= kLargestUndoneReplace ? History::OneStep : History::Restart;
+}
+
+void TextEditor::PutFileText(std::string_view fileText, History history) {
+  const auto oldSize = static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH));
+  if (history == History::OneStep) {
+    SendScintilla(SCI_BEGINUNDOACTION);
+  } else {
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
+  }
   SendScintilla(SCI_CLEARALL);
   // Bookmarks and changes belonged to the text that was there before. They
   // go while the text is one empty line: later each would walk every line.
@@ -144,7 +187,35 @@ void TextEditor::BeginReplacing(std::size_t size) {
   bookmarks_->Clear();
   // Room for typing comes with the text: otherwise the first keys after it
   // would move the whole text into a larger buffer.
-  SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(size + size / 8 + 4096));
+  SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(fileText.size() + fileText.size() / 8 + 4096));
+  AppendFileText(fileText);
+  if (history == History::OneStep) {
+    SendScintilla(SCI_ENDUNDOACTION);
+    documents_->Changed(oldSize + static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH)));
+  } else {
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    documents_->HistoryEmptied();
+  }
+}
+
+void TextEditor::AppendFileText(std::string_view fileText) {
+  ForEachEditorPiece(fileText, [this](std::string_view piece) {
+    if (!piece.empty()) SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(piece.size()), piece.data());
+    return true;
+  });
+}
+
+bool TextEditor::HoldsFileText(std::string_view fileText) const {
+  const std::string_view shown = TextView();
+  std::size_t at = 0;
+  bool same = true;
+  ForEachEditorPiece(fileText, [&](std::string_view piece) {
+    same = shown.substr(at, piece.size()) == piece;
+    at += piece.size();
+    return same;
+  });
+  return same && at == shown.size();
 }
 
 void TextEditor::EndReplacing() {
@@ -153,8 +224,6 @@ void TextEditor::EndReplacing() {
   // (in 50 MB of short lines that was 25 ms on a keystroke).
   if (const long handle = SendScintilla(SCI_MARKERADD, 0UL, static_cast<long>(editor::kChangedMarker)); handle >= 0)
     SendScintilla(SCI_MARKERDELETEHANDLE, static_cast<unsigned long>(handle));
-  SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
-  SendScintilla(SCI_EMPTYUNDOBUFFER);
   SendScintilla(SCI_SETSAVEPOINT);
   SendScintilla(SCI_GOTOPOS, 0UL);
   watcher_->Flush();
@@ -167,22 +236,50 @@ void TextEditor::EndReplacing() {
 }
 
 void TextEditor::SetText(std::string_view text) {
-  BeginReplacing(text.size());
+  BeginReplacing();
+  SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
+  SendScintilla(SCI_CLEARALL);
+  changeBar_->Reset();
+  bookmarks_->Clear();
+  SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(text.size() + text.size() / 8 + 4096));
   if (!text.empty()) SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
+  SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
+  SendScintilla(SCI_EMPTYUNDOBUFFER);
+  documents_->HistoryEmptied();
   EndReplacing();
 }
 
 void TextEditor::SetFileText(std::string_view fileText) {
-  constexpr std::size_t kPiece = 1 << 20;
-  BeginReplacing(fileText.size());
-  std::string piece;
-  for (std::size_t at = 0; at < fileText.size();) {
-    std::size_t end = std::min(fileText.size(), at + kPiece);
-    if (end < fileText.size() && fileText[end - 1] == '\r' && fileText[end] == '\n') ++end;
-    piece.clear();
-    AppendEditorText(piece, fileText.substr(at, end - at), end == fileText.size());
-    if (!piece.empty()) SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(piece.size()), piece.data());
-    at = end;
+  BeginReplacing();
+  PutFileText(fileText, History::Restart);
+  EndReplacing();
+}
+
+void TextEditor::ReplaceFileText(std::string_view fileText) {
+  BeginReplacing();
+  PutFileText(fileText, HistoryForReplacing(fileText.size()));
+  EndReplacing();
+}
+
+void TextEditor::ReplaceLines(const Lines& lines) { ReplaceFileText(JoinLines(lines)); }
+
+void TextEditor::ShowKeptText(int key, std::string_view fileText) {
+  BeginReplacing();
+  const bool switching = documents_->shown() != key;
+  const bool fresh = documents_->Show(key);
+  if (fresh) {
+    PutFileText(fileText, History::Restart);
+  } else if (!HoldsFileText(fileText)) {
+    PutFileText(fileText, HistoryForReplacing(fileText.size()));
+  } else if (switching) {
+    // Marks and changes of the sheet as it was left: shown anew, as a
+    // sheet that comes in is.
+    changeBar_->Reset();
+    bookmarks_->Clear();
+    watcher_->ReportWholeText();
+    // Marks of a search made while the sheet was away are not in it.
+    searchMarks_->Mark(searchMarks_->text());
+    wordMarks_->Mark(wordMarks_->text());
   }
   EndReplacing();
 }

@@ -21,6 +21,7 @@ class EditorCommands;
 class EditorKeyMap;
 class Gutter;
 class HighlightAll;
+class KeptDocuments;
 class TypingRun;
 
 class TextEditor : public QsciScintilla {
@@ -43,6 +44,19 @@ class TextEditor : public QsciScintilla {
   // The same from file text (any line ends), handed over in pieces so that a
   // big sheet is not held twice on the way.
   void SetFileText(std::string_view fileText);
+  // Each sheet (key) keeps its own document while Kladdo runs, and with it
+  // its own undo and redo history. Shows the key's document holding
+  // `fileText` (any line ends): left as it is when it holds that text
+  // already, else replaced as one step that Ctrl+Z takes back (a text that
+  // another program wrote). A document made new starts without history.
+  void ShowKeptText(int key, std::string_view fileText);
+  // Replaces the whole text as one step that Ctrl+Z takes back (a sample, an
+  // opened file, a restored backup). When the history would have to hold
+  // more than kLargestUndoneReplace bytes for it, it starts anew instead.
+  void ReplaceFileText(std::string_view fileText);
+  void ReplaceLines(const Lines& lines);
+  static constexpr std::size_t kLargestUndoneReplace = 64u * 1024 * 1024;
+  KeptDocuments& keptDocuments() { return *documents_; }
   // True once the text was changed after SetText.
   bool ChangedSinceSet() const;
   // True while SetText is at work.
@@ -108,7 +122,15 @@ class TextEditor : public QsciScintilla {
  private:
   void ApplyFont();
   void OnLinesEdited();
-  void BeginReplacing(std::size_t size);
+  void OnChangeAnnounced(bool insertion, long position, long length);
+  enum class History { Restart, OneStep };
+  void BeginReplacing();
+  // Puts the text in; the caller is between BeginReplacing and EndReplacing.
+  void PutFileText(std::string_view fileText, History history);
+  void AppendFileText(std::string_view fileText);
+  // Whether the text is the editor's form of fileText.
+  bool HoldsFileText(std::string_view fileText) const;
+  History HistoryForReplacing(std::size_t newSize) const;
   void EndReplacing();
 
   int fontSize_ = kDesignedFontSize;
@@ -125,6 +147,7 @@ class TextEditor : public QsciScintilla {
   std::unique_ptr<EditorCommands> commands_;
   std::unique_ptr<EditorKeyMap> keyMap_;
   std::unique_ptr<EditorAccessibility> accessibility_;
+  std::unique_ptr<KeptDocuments> documents_;
 };
 
 }  // namespace kladdo

@@ -109,7 +109,7 @@ EditJournal::SheetFileState SheetSession::SheetFileNow(int sheet) const {
 }
 
 void SheetSession::ShowSheet(int sheet) {
-  editor_.SetFileText(store_.bufferFileText(sheet));
+  editor_.ShowKeptText(sheet, store_.bufferFileText(sheet));
   journal_->Follow(JournalPath(store_.folder().folder(), sheet, runId_), sheet, store_.BufferOnDisk(sheet),
                    SavedSheetFile(sheet), SheetFileNow(sheet));
 }
@@ -130,7 +130,7 @@ void SheetSession::SwitchTo(int sheet) {
 
 void SheetSession::ShowFileText(const std::string& path, const std::string& bytes) {
   // In pieces: a big file is not held a third time on the way in.
-  editor_.SetFileText(bytes);
+  editor_.ReplaceFileText(bytes);
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(path, error);
   if (error) return;

@@ -16,6 +16,8 @@
 #     --line-timeout S  how long the 20 MB line may take to be drawn. Default 60.
 #     --key-timeout S   how long to wait for a typed key on the screen. Default 5.
 #     --shots DIR       keep a screenshot of every measured picture there.
+#     --figures LIST    which figures: start text10 text100 line20 keys50 (default all;
+#                       the text figures need start, which gives the empty window).
 #     --keep            keep the working folder (files, logs, raw figures).
 #
 # It installs what is missing (scripts/install-e2e-deps.sh --peers: Xvfb,
@@ -83,6 +85,7 @@ repo=$PWD
 runs=5
 keys=8
 programs="kladdo bare featherpad mousepad"
+figures="start text10 text100 line20 keys50"
 line_timeout=60
 key_timeout=5
 shots=""
@@ -92,11 +95,12 @@ while [ $# -gt 0 ]; do
     --runs) runs=$2; shift 2 ;;
     --keys) keys=$2; shift 2 ;;
     --programs) programs=$2; shift 2 ;;
+    --figures) figures=$2; shift 2 ;;
     --line-timeout) line_timeout=$2; shift 2 ;;
     --key-timeout) key_timeout=$2; shift 2 ;;
     --shots) shots=$2; shift 2 ;;
     --keep) keep=1; shift ;;
-    -h | --help) sed -n '3,20p' "$0"; exit 0 ;;
+    -h | --help) sed -n '3,22p' "$0"; exit 0 ;;
     *) echo "peers: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
 done
@@ -193,10 +197,11 @@ one_line() { # BYTES
 }
 : >"$tmp/files/empty.txt"
 # In the C locale awk counts bytes.
-LC_ALL=C notes 10000000 >"$tmp/files/notes-10mb.txt"
-LC_ALL=C one_line 20000000 >"$tmp/files/line-20mb.txt"
-LC_ALL=C notes 50000000 >"$tmp/files/notes-50mb.txt"
-LC_ALL=C notes 100000000 >"$tmp/files/notes-100mb.txt"
+wants() { case " $figures " in *" $1 "*) return 0 ;; *) return 1 ;; esac; }
+if wants text10; then LC_ALL=C notes 10000000 >"$tmp/files/notes-10mb.txt"; fi
+if wants line20; then LC_ALL=C one_line 20000000 >"$tmp/files/line-20mb.txt"; fi
+if wants keys50; then LC_ALL=C notes 50000000 >"$tmp/files/notes-50mb.txt"; fi
+if wants text100; then LC_ALL=C notes 100000000 >"$tmp/files/notes-100mb.txt"; fi
 
 # --- one run ------------------------------------------------------------------
 command_of() { # PROGRAM
@@ -280,22 +285,32 @@ echo "peers: $runs rounds of ${programs// /, } on $DISPLAY; the files are in $tm
 for p in $programs; do run_probe "$p" 0 warmup --mode start -- "$tmp/files/empty.txt"; done
 for ((round = 1; round <= runs; round++)); do
   echo "round $round of $runs: $(cut -d' ' -f1-3 /proc/loadavg) load" >&2
-  for p in $programs; do
-    run_probe "$p" "$round" start --mode start -- "$tmp/files/empty.txt"
-  done
-  for p in $programs; do
-    run_text_probe "$p" "$round" text10 --mode text --timeout 60 -- "$tmp/files/notes-10mb.txt"
-  done
-  for p in $programs; do
-    run_text_probe "$p" "$round" text100 --mode text --timeout 60 -- "$tmp/files/notes-100mb.txt"
-  done
-  for p in $programs; do
-    run_text_probe "$p" "$round" line20 --mode text --timeout "$line_timeout" -- "$tmp/files/line-20mb.txt"
-  done
-  for p in $programs; do
-    run_text_probe "$p" "$round" keys50 --mode keys --timeout 120 --keys "$keys" --spacing 1.3,2.1 \
-      --key-timeout "$key_timeout" -- "$tmp/files/notes-50mb.txt"
-  done
+  if wants start; then
+    for p in $programs; do
+      run_probe "$p" "$round" start --mode start -- "$tmp/files/empty.txt"
+    done
+  fi
+  if wants text10; then
+    for p in $programs; do
+      run_text_probe "$p" "$round" text10 --mode text --timeout 60 -- "$tmp/files/notes-10mb.txt"
+    done
+  fi
+  if wants text100; then
+    for p in $programs; do
+      run_text_probe "$p" "$round" text100 --mode text --timeout 60 -- "$tmp/files/notes-100mb.txt"
+    done
+  fi
+  if wants line20; then
+    for p in $programs; do
+      run_text_probe "$p" "$round" line20 --mode text --timeout "$line_timeout" -- "$tmp/files/line-20mb.txt"
+    done
+  fi
+  if wants keys50; then
+    for p in $programs; do
+      run_text_probe "$p" "$round" keys50 --mode keys --timeout 120 --keys "$keys" --spacing 1.3,2.1 \
+        --key-timeout "$key_timeout" -- "$tmp/files/notes-50mb.txt"
+    done
+  fi
 done
 
 # --- the table ----------------------------------------------------------------

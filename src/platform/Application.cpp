@@ -36,8 +36,14 @@ void SetUpApplication() {
   QCoreApplication::setApplicationName(QStringLiteral("kladdo"));
   // Task bars match the window to kladdo.desktop and take its icon from there.
   QGuiApplication::setDesktopFileName(QStringLiteral("kladdo"));
-  QGuiApplication::setWindowIcon(ProgramIcon());
   LoadGermanQtTexts();
+}
+
+void ShowProgramIcon() {
+  static bool shown = false;
+  if (shown) return;
+  shown = true;
+  QGuiApplication::setWindowIcon(ProgramIcon());
 }
 
 }  // namespace kladdo

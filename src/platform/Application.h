@@ -16,8 +16,12 @@ bool LoadGermanQtTexts();
 // The program's icon in several sizes, drawn from the SVG it ships.
 QIcon ProgramIcon();
 
-// Names, translations and the window icon, before the first window exists.
-// No display name is set: Qt would append it to every caption.
+// Names and translations, before the first window exists. No display name
+// is set: Qt would append it to every caption.
 void SetUpApplication();
+
+// Gives every window the program's icon. Once the first window is on the
+// screen: the icon's pictures take longer to read than the window to map.
+void ShowProgramIcon();
 
 }  // namespace kladdo

@@ -51,6 +51,16 @@ Bookmarks::Bookmarks(QsciScintillaBase& editor) : editor_(editor) {
 }
 
 void Bookmarks::ApplyStyle() {
+  drawn_ = false;
+  for (const int handle : handle_)
+    if (handle >= 0) {
+      Draw();
+      return;
+    }
+}
+
+void Bookmarks::Draw() {
+  drawn_ = true;
   const int lineHeight = static_cast<int>(Sci(editor_, S::SCI_TEXTHEIGHT, 0));
   for (int n = 0; n < editor::kBookmarkCount; ++n) {
     const QImage image = MarkImage(n, lineHeight, editor_.font());
@@ -75,6 +85,7 @@ void Bookmarks::Toggle(int n) {
   if (handle_[n] >= 0) Sci(editor_, S::SCI_MARKERDELETEHANDLE, static_cast<unsigned long>(handle_[n]));
   handle_[n] = -1;
   if (old == line) return;
+  if (!drawn_) Draw();
   handle_[n] = static_cast<int>(
       Sci(editor_, S::SCI_MARKERADD, static_cast<unsigned long>(line), editor::kFirstBookmarkMarker + n));
   column_[n] = static_cast<int>(Sci(editor_, S::SCI_GETCOLUMN, static_cast<unsigned long>(caret)));

@@ -15,7 +15,9 @@ class Bookmarks {
 
   // Sets bookmark n on the caret's line, or removes it when it is already there.
   void Toggle(int n);
-  // Draws the marks anew for the editor's current line height (after a font change).
+  // Draws the marks anew for the editor's current line height (after a font
+  // change). Drawn when the first mark is set: not at the start, which a
+  // picture of every mark would slow down.
   void ApplyStyle();
   // Moves the caret to bookmark n; nothing when it is not set.
   void GoTo(int n);
@@ -24,7 +26,10 @@ class Bookmarks {
   void Clear();
 
  private:
+  void Draw();
+
   QsciScintillaBase& editor_;
+  bool drawn_ = false;
   std::array<int, 10> handle_{};
   std::array<int, 10> column_{};
 };

@@ -96,6 +96,26 @@ TEST_F(RecoveryTest, TheNextStartOffersTheTextBack) {
   EXPECT_TRUE(RecoveryFileNames().isEmpty());
 }
 
+// Undo in a sheet shown again is an edit like any other: the journal has
+// what the screen shows.
+TEST_F(RecoveryTest, AnUndoAfterComingBackToASheetIsJournalled) {
+  PutSheet(1, "gespeichert\r\n");
+  Start();
+  Type("neu ");
+  ClickSheet(2);
+  ClickSheet(1);
+  ASSERT_EQ(SheetFile(1), "neu gespeichert\r\n");
+  QTest::keyClick(window_->editor(), Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_EQ(window_->editor()->Text(), "gespeichert");
+  ASSERT_TRUE(WaitForJournal());
+  Crash();
+  dialogs_->questionAnswers.push_back(true);
+  MainWindow& second = Start();
+  ASSERT_EQ(dialogs_->questions.size(), 1u);
+  EXPECT_EQ(second.editor()->Text(), "gespeichert");
+  EXPECT_EQ(SheetFile(1), "gespeichert\r\n");
+}
+
 TEST_F(RecoveryTest, TextDeletedAfterItWasJournalledDoesNotComeBack) {
   PutSheet(1, "alt\r\n");
   Start();

@@ -2,17 +2,19 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Kladdo beside its peers, measured black-box on a virtual X server: Kladdo,
 # a bare QScintilla window (bench/peers/bare_qscintilla.cpp: a file in a plain
-# QsciScintilla with a fixed-pitch font), FeatherPad and Mousepad (Debian's
-# light editors). Prints a Markdown table of medians (min–max) and each
+# QsciScintilla with a fixed-pitch font; "bare-builtin" is the same window
+# linked with the QScintilla built into Kladdo), FeatherPad and Mousepad
+# (Debian's light editors). Prints a Markdown table of medians (min–max) and each
 # program's ratio to Kladdo. Figures only: nothing here passes or fails, and
 # they depend on the machine and its load.
 #
 #   bench/peers.sh [--runs N] [--keys N] [--programs "kladdo bare featherpad mousepad"]
-#                  [--line-timeout S] [--key-timeout S] [--shots DIR] [--keep]
+#                  [--line-timeout S] [--key-timeout S] [--shots DIR] [--figures LIST] [--keep]
 #     --runs N          rounds; every round runs each figure for each program in
 #                       turn (a, b, c, d, a, b, c, d, ...). Default 5.
 #     --keys N          keys typed per spacing in the 50 MB figure. Default 8.
-#     --programs LIST   which programs, in this order (kladdo first for ratios).
+#     --programs LIST   which programs, in this order (kladdo first for ratios);
+#                       bare-builtin is left out unless named.
 #     --line-timeout S  how long the 20 MB line may take to be drawn. Default 60.
 #     --key-timeout S   how long to wait for a typed key on the screen. Default 5.
 #     --shots DIR       keep a screenshot of every measured picture there.
@@ -100,7 +102,7 @@ while [ $# -gt 0 ]; do
     --key-timeout) key_timeout=$2; shift 2 ;;
     --shots) shots=$2; shift 2 ;;
     --keep) keep=1; shift ;;
-    -h | --help) sed -n '3,22p' "$0"; exit 0 ;;
+    -h | --help) sed -n '3,/--keep /p' "$0"; exit 0 ;;
     *) echo "peers: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
 done
@@ -127,7 +129,7 @@ if [ ${#missing[@]} -ne 0 ]; then
 fi
 build=$repo/build-bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKLADDO_BUILD_BENCH=ON -DKLADDO_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target kladdo bare_qscintilla peer_probe >/dev/null
+cmake --build "$build" -j"$(nproc)" --target kladdo bare_qscintilla bare_builtin_qscintilla peer_probe >/dev/null
 probe=$build/bench/peers/peer_probe
 for f in "$probe" "$build/bench/peers/bare_qscintilla" "$build/src/app/kladdo"; do
   [ -x "$f" ] || { echo "peers: the build made no $f" >&2; exit 1; }
@@ -208,12 +210,13 @@ command_of() { # PROGRAM
   case "$1" in
     kladdo) echo "$build/src/app/kladdo" ;;
     bare) echo "$build/bench/peers/bare_qscintilla" ;;
+    bare-builtin) echo "$build/bench/peers/bare_builtin_qscintilla" ;;
     featherpad) command -v featherpad ;;
     mousepad) command -v mousepad ;;
   esac
 }
 name_of() {
-  case "$1" in kladdo) echo Kladdo ;; bare) echo "bare QScintilla window" ;; featherpad) echo FeatherPad ;; mousepad) echo Mousepad ;; esac
+  case "$1" in kladdo) echo Kladdo ;; bare) echo "bare QScintilla window" ;; bare-builtin) echo "bare window, Kladdo's QScintilla" ;; featherpad) echo FeatherPad ;; mousepad) echo Mousepad ;; esac
 }
 
 results=$tmp/results.tsv

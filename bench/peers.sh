@@ -114,7 +114,7 @@ if [ "$runs" -lt 1 ] || [ "$keys" -lt 1 ]; then
   exit 2
 fi
 for p in $programs; do
-  case "$p" in kladdo | bare | featherpad | mousepad) ;; *) echo "peers: unknown program $p" >&2; exit 2 ;; esac
+  case "$p" in kladdo | bare | bare-builtin | featherpad | mousepad) ;; *) echo "peers: unknown program $p" >&2; exit 2 ;; esac
 done
 
 # --- tools and builds -------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 
 #include "calculator/Amount.h"
@@ -38,13 +39,10 @@ CalculatorPanel::CalculatorPanel(QWidget* parent, TextEditor& editor, std::strin
   setAutoFillBackground(true);
   resize(kWidth, kHeight);
 
-  auto* title = Place(new QLabel(QStringLiteral("Addition"), this), "calculatorTitle", 72, 0, 119, 40);
-  // Tahoma is seldom installed on Linux, and the usual stand-in is wider:
-  // "Addition" would be cut. Liberation Sans has Arial's widths.
-  title->setFont(FittingFont({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                              QStringLiteral("DejaVu Sans")},
-                             33, title->text(), title->contentsRect().size()));
-  title->setStyleSheet(QStringLiteral("color: red"));
+  title_ = Place(new QLabel(QStringLiteral("Addition"), this), "calculatorTitle", 72, 0, 119, 40);
+  QPalette red = title_->palette();
+  red.setColor(QPalette::WindowText, Qt::red);
+  title_->setPalette(red);
   Place(new QLabel(QStringLiteral("Bei Klick auf \"+\" wird Wert in aktueller Zeile addiert"), this), "calculatorHint", -1,
         32, 342, 20);
   // Every control has an access letter ("&"); the visible texts stay as they
@@ -126,6 +124,20 @@ void CalculatorPanel::PressFocusedButton() {
   // From the keyboard the next Return goes on in the panel (walking down a
   // column with "+"), so the focus stays where it was.
   if (isVisible() && focus) focus->setFocus();
+}
+
+void CalculatorPanel::showEvent(QShowEvent* event) {
+  // Looking for the title's font takes longer than the rest of the panel:
+  // done when the panel is first seen, not while the window starts.
+  if (!titleFitted_) {
+    titleFitted_ = true;
+    // Tahoma is seldom installed on Linux, and the usual stand-in is wider:
+    // "Addition" would be cut. Liberation Sans has Arial's widths.
+    title_->setFont(FittingFont({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                                 QStringLiteral("DejaVu Sans")},
+                                33, title_->text(), title_->contentsRect().size()));
+  }
+  QFrame::showEvent(event);
 }
 
 void CalculatorPanel::keyPressEvent(QKeyEvent* event) {

@@ -5,6 +5,8 @@
 #include <string>
 
 class QKeyEvent;
+class QShowEvent;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -47,6 +49,7 @@ class CalculatorPanel : public QFrame {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   // Return in the panel: the focused button, else "+"; the focus stays.
@@ -54,6 +57,8 @@ class CalculatorPanel : public QFrame {
 
   TextEditor& editor_;
   std::string decimalSeparator_;
+  QLabel* title_;
+  bool titleFitted_ = false;
   QPushButton* plus_;
   QPushButton* minus_;
   QPushButton* reset_;

@@ -26,6 +26,8 @@ class CalculatorPanelTest : public AppFixture {
 
 TEST_F(CalculatorPanelTest, TheTitleFitsItsBoxInTheFontActuallyUsed) {
   Start();
+  Trigger("openCalculator");
+  ASSERT_TRUE(Panel().isVisible());
   auto* title = window_->findChild<QLabel*>(QStringLiteral("calculatorTitle"));
   ASSERT_NE(title, nullptr);
   EXPECT_EQ(title->geometry(), QRect(72, 0, 119, 40));
@@ -36,6 +38,7 @@ TEST_F(CalculatorPanelTest, TheTitleFitsItsBoxInTheFontActuallyUsed) {
   EXPECT_LE(used.height(), title->contentsRect().height());
   EXPECT_LE(used.boundingRect(title->text()).right(), title->contentsRect().right());
   EXPECT_GE(title->font().pixelSize(), 30) << "not smaller than needed";
+  EXPECT_EQ(title->palette().color(QPalette::WindowText), QColor(Qt::red));
 }
 
 TEST_F(CalculatorPanelTest, TheWorkedExampleOnTheSampleSheet) {

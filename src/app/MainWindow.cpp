@@ -11,6 +11,7 @@
 
 #include "app/CalculatorPanel.h"
 #include "app/Menus.h"
+#include "commands/SearchAllCommand.h"
 #include "commands/EarlierVersions.h"
 #include "commands/FileCommands.h"
 #include "commands/HelpCommands.h"
@@ -37,7 +38,6 @@ MainWindow::MainWindow(Environment env, QWidget* parent)
   setAccessibleName(QStringLiteral("Kladdo"));
   setWindowTitle(QStringLiteral("Kladdo"));
   setWindowFlag(Qt::WindowStaysOnTopHint);
-  setWindowIcon(ProgramIcon());
   resize(kDesignedWidth, kDesignedHeight);
   BuildLayout();
   BuildParts();
@@ -93,6 +93,7 @@ void MainWindow::BuildParts() {
   help_ = std::make_unique<HelpCommands>(*dialogs_, env_.cacheHome);
   connect(help_.get(), &HelpCommands::browserOpened, this, &QWidget::showMinimized);
   versions_ = std::make_unique<EarlierVersions>(*dialogs_, *session_, *editor_);
+  searchAll_ = std::make_unique<SearchAllCommand>(*session_, *editor_, *versions_, *this);
 
   // A button pressed from the keyboard gives the keyboard back to the text
   // (the help menu to the text once it closes): what is typed next goes there.
@@ -114,6 +115,7 @@ void MainWindow::BuildMenus() {
              .fontLarger = [text] { text->FontLarger(); }, .fontSmaller = [text] { text->FontSmaller(); },
              .insertLeadingSpace = [text] { text->InsertLeadingSpace(); },
              .removeLeadingSpace = [text] { text->RemoveLeadingSpace(); }, .search = [text] { text->Search(); },
+             .searchAll = [this] { searchAll_->Open(); },
              .wrapLongLines = [text] { text->WrapLongLines(); },
              .toggleLineNumbers = [text] { text->ToggleLineNumbers(); },
              .showReminders = [text] { text->ShowReminders(); }, .openCalculator = [this] { calculator_->Open(); },
@@ -183,6 +185,7 @@ void MainWindow::MoveToStandardPlace() {
 }
 
 void MainWindow::StartAfterFirstPaint() {
+  ShowProgramIcon();
   session_->store().setCurrent(1);
   buttonRow_->MarkCurrent(1);
   // Sheet a came in before the first paint; a big one is not loaded twice.

@@ -24,6 +24,7 @@ class EarlierVersions;
 class EditorMenuKeys;
 class RememberedValues;
 class SampleCommands;
+class SearchAllCommand;
 class StartSequence;
 class TextCommands;
 class TextEditor;
@@ -109,6 +110,7 @@ class MainWindow : public QWidget {
   std::unique_ptr<SampleCommands> samples_;
   std::unique_ptr<HelpCommands> help_;
   std::unique_ptr<EarlierVersions> versions_;
+  std::unique_ptr<SearchAllCommand> searchAll_;
 };
 
 }  // namespace kladdo

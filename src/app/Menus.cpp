@@ -40,6 +40,8 @@ QMenu* BuildEditorMenu(QWidget* owner, const EditorMenuCommands& c) {
   AddItem(menu, "removeLeadingSpace", QStringLiteral("Leerstelle am Anfang jeder Zeile &entfernen"),
           c.removeLeadingSpace);
   QAction* search = AddItem(menu, "search", QStringLiteral("&Suchen"), c.search, QKeySequence(Qt::CTRL | Qt::Key_F));
+  QAction* searchAll = AddItem(menu, "searchAll", QStringLiteral("&In allen Blättern suchen …"), c.searchAll,
+                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
   AddItem(menu, "wrapLongLines", QStringLiteral("Überlange Zeilen &umbrechen"), c.wrapLongLines);
   // A check mark shows the state, also to a screen reader.
   QAction* lineNumbers =
@@ -53,6 +55,7 @@ QMenu* BuildEditorMenu(QWidget* owner, const EditorMenuCommands& c) {
   AddItem(menu, "earlierVersions", QStringLiteral("&Frühere Fassungen …"), c.earlierVersions);
   owner->addAction(saveAs);
   owner->addAction(search);
+  owner->addAction(searchAll);
   return menu;
 }
 

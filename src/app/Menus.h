@@ -12,7 +12,8 @@ namespace kladdo {
 // The editor's popup menu (right mouse button, Menu key, Shift+F10).
 struct EditorMenuCommands {
   std::function<void()> openFile, saveAs, standardPlace, fontLarger, fontSmaller, insertLeadingSpace,
-      removeLeadingSpace, search, wrapLongLines, toggleLineNumbers, showReminders, openCalculator, earlierVersions;
+      removeLeadingSpace, search, searchAll, wrapLongLines, toggleLineNumbers, showReminders, openCalculator,
+      earlierVersions;
   // Whether the line numbers show: the entry's check mark.
   std::function<bool()> lineNumbersShown;
 };
@@ -22,8 +23,8 @@ struct HelpMenuCommands {
   std::function<void()> about, homePage, manual, sampleBirthdays, sampleAmounts, showBackup;
 };
 
-// Short cuts (Ctrl+S, Ctrl+F) work while the menu is closed: `owner`
-// carries them too.
+// Short cuts (Ctrl+S, Ctrl+F, Ctrl+Shift+F) work while the menu is closed:
+// `owner` carries them too.
 QMenu* BuildEditorMenu(QWidget* owner, const EditorMenuCommands& commands);
 QMenu* BuildHelpMenu(QWidget* owner, const HelpMenuCommands& commands);
 

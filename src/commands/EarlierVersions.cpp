@@ -15,7 +15,7 @@ constexpr std::size_t kPreviewBytes = 1024 * 1024;
 EarlierVersions::EarlierVersions(Dialogs& dialogs, SheetSession& session, TextEditor& editor)
     : dialogs_(dialogs), session_(session), editor_(editor) {}
 
-void EarlierVersions::Choose() {
+void EarlierVersions::Choose(const std::string& selectedPath) {
   const int sheet = session_.current();
   const std::vector<HistoryVersion> versions = session_.history().List(sheet);
   const std::string letter = QuotedLetter(sheet);
@@ -24,15 +24,20 @@ void EarlierVersions::Choose() {
     return;
   }
   std::vector<Dialogs::VersionRow> rows;
-  for (const HistoryVersion& v : versions)
+  std::size_t selected = 0;
+  for (const HistoryVersion& v : versions) {
+    if (v.path == selectedPath) selected = rows.size();
     rows.push_back({v.time.toString(QStringLiteral("dd.MM.yyyy  hh:mm:ss")).toStdString(), VersionFirstLine(v.path),
                     SizeText(v.size)});
-  const auto chosen = dialogs_.ChooseVersion("Frühere Fassungen von Datenblatt " + letter, rows, [&](std::size_t i) {
+  }
+  const auto preview = [&](std::size_t i) {
     std::string bytes;
     if (const Result read = ReadFileBytes(versions[i].path, bytes); !read.ok()) return read.reason();
     if (bytes.size() > kPreviewBytes) bytes.resize(kPreviewBytes);
     return FileTextToEditorText(bytes);
-  });
+  };
+  const std::string title = "Frühere Fassungen von Datenblatt " + letter;
+  const auto chosen = dialogs_.ChooseVersionAt(title, rows, preview, selected);
   if (!chosen || *chosen >= versions.size()) return;
   std::string bytes;
   if (const Result read = ReadFileBytes(versions[*chosen].path, bytes); !read.ok()) {

@@ -44,6 +44,14 @@ class Dialogs {
   // version's text (UTF-8, LF).
   virtual std::optional<std::size_t> ChooseVersion(const std::string& title, const std::vector<VersionRow>& rows,
                                                    const std::function<std::string(std::size_t)>& preview) = 0;
+  // The same with row `selected` selected at first (a hit of a search in a
+  // version). Dialogs that cannot do that show the list as above.
+  virtual std::optional<std::size_t> ChooseVersionAt(const std::string& title, const std::vector<VersionRow>& rows,
+                                                     const std::function<std::string(std::size_t)>& preview,
+                                                     std::size_t selected) {
+    (void)selected;
+    return ChooseVersion(title, rows, preview);
+  }
 };
 
 // CR LF and lone CR become LF, the only line end Qt's widgets know.

@@ -19,6 +19,9 @@ class QtDialogs : public Dialogs {
   bool OpenUrl(const std::string& url) override;
   std::optional<std::size_t> ChooseVersion(const std::string& title, const std::vector<VersionRow>& rows,
                                            const std::function<std::string(std::size_t)>& preview) override;
+  std::optional<std::size_t> ChooseVersionAt(const std::string& title, const std::vector<VersionRow>& rows,
+                                             const std::function<std::string(std::size_t)>& preview,
+                                             std::size_t selected) override;
 
  private:
   QWidget* parent_;

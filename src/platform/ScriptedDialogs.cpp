@@ -51,9 +51,17 @@ bool ScriptedDialogs::OpenUrl(const std::string& url) {
   return false;
 }
 
-std::optional<std::size_t> ScriptedDialogs::ChooseVersion(const std::string& title, const std::vector<VersionRow>&,
-                                                          const std::function<std::string(std::size_t)>&) {
-  Append("VERSIONS", title);
+std::optional<std::size_t> ScriptedDialogs::ChooseVersion(const std::string& title, const std::vector<VersionRow>& rows,
+                                                          const std::function<std::string(std::size_t)>& preview) {
+  return ChooseVersionAt(title, rows, preview, 0);
+}
+
+// The title, then the date of the version selected at first.
+std::optional<std::size_t> ScriptedDialogs::ChooseVersionAt(const std::string& title,
+                                                            const std::vector<VersionRow>& rows,
+                                                            const std::function<std::string(std::size_t)>&,
+                                                            std::size_t selected) {
+  Append("VERSIONS", selected < rows.size() ? title + "\n" + rows[selected].when : title);
   return std::nullopt;
 }
 

@@ -26,6 +26,9 @@ class ScriptedDialogs : public Dialogs {
   bool OpenUrl(const std::string& url) override;
   std::optional<std::size_t> ChooseVersion(const std::string& title, const std::vector<VersionRow>& rows,
                                            const std::function<std::string(std::size_t)>& preview) override;
+  std::optional<std::size_t> ChooseVersionAt(const std::string& title, const std::vector<VersionRow>& rows,
+                                             const std::function<std::string(std::size_t)>& preview,
+                                             std::size_t selected) override;
 
  private:
   void Append(const std::string& kind, const std::string& text);

@@ -20,6 +20,12 @@ QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast
 
 std::optional<std::size_t> QtDialogs::ChooseVersion(const std::string& title, const std::vector<VersionRow>& rows,
                                                     const std::function<std::string(std::size_t)>& preview) {
+  return ChooseVersionAt(title, rows, preview, 0);
+}
+
+std::optional<std::size_t> QtDialogs::ChooseVersionAt(const std::string& title, const std::vector<VersionRow>& rows,
+                                                      const std::function<std::string(std::size_t)>& preview,
+                                                      std::size_t selected) {
   QDialog dialog(parent_);
   dialog.setWindowTitle(Q(title));
   auto* layout = new QVBoxLayout(&dialog);
@@ -53,7 +59,11 @@ std::optional<std::size_t> QtDialogs::ChooseVersion(const std::string& title, co
     view->setPlainText(row >= 0 ? Q(preview(static_cast<std::size_t>(row))) : QString());
   });
   layout->addWidget(buttons);
-  if (list->topLevelItemCount() > 0) list->setCurrentItem(list->topLevelItem(0));
+  if (list->topLevelItemCount() > 0) {
+    const int row = selected < rows.size() ? static_cast<int>(selected) : 0;
+    list->setCurrentItem(list->topLevelItem(row));
+    list->scrollToItem(list->currentItem());
+  }
   list->setFocus();
   dialog.resize(760, 520);
   if (dialog.exec() != QDialog::Accepted || !list->currentItem()) return std::nullopt;

@@ -162,7 +162,8 @@ TEST_F(StartupTest, MenusHoldEveryItemInOrder) {
                                       "standardPlace=Standartposition und -größe", "fontMenu=Schrift",
                                       "insertLeadingSpace=Leerstelle am Anfang jeder Zeile einfügen",
                                       "removeLeadingSpace=Leerstelle am Anfang jeder Zeile entfernen",
-                                      "search=Suchen@Ctrl+F", "wrapLongLines=Überlange Zeilen umbrechen",
+                                      "search=Suchen@Ctrl+F", "searchAll=In allen Blättern suchen …@Ctrl+Shift+F",
+                                      "wrapLongLines=Überlange Zeilen umbrechen",
                                       "lineNumbers=Zeilennummern (nicht) anzeigen", "showReminders=Zeige Termine",
                                       "openCalculator=Addieren", "earlierVersions=Frühere Fassungen …"}));
   QMenu* font = w.editorMenu()->actions()[3]->menu();

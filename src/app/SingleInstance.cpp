@@ -7,8 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QThread>
 #include <QTimer>
 
@@ -20,6 +18,7 @@
 #include <csignal>
 
 #include "handover/HandOverRequest.h"
+#include "handover/LocalSocket.h"
 #include "sheets/Computer.h"
 #include "sheets/Concat.h"
 
@@ -35,10 +34,7 @@ std::unique_ptr<QLockFile> NewLock(const std::string& path) {
 }
 
 // Closed without a word: whoever sent it learns nothing.
-void Drop(QLocalSocket* socket) {
-  socket->abort();
-  socket->deleteLater();
-}
+void Drop(LocalConnection* connection) { delete connection; }
 
 enum class Holder { Alive, Gone, Garbled };
 
@@ -88,11 +84,7 @@ std::string SingleInstance::LockPath() const { return folder_ + "/kladdo-" + Thi
 
 std::string SingleInstance::SocketPath() const {
   const QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(folder_), QCryptographicHash::Sha1);
-  const std::string path = PrivateSocketPath(places_, hash.toHex().left(16).toStdString());
-  // Qt takes the name as text: bytes that are not the system's encoding
-  // would come out as another path, one that was never checked.
-  if (QFile::encodeName(QFile::decodeName(QByteArray::fromStdString(path))).toStdString() != path) return {};
-  return path;
+  return PrivateSocketPath(places_, hash.toHex().left(16).toStdString());
 }
 
 SingleInstance::Outcome SingleInstance::Acquire() {
@@ -157,43 +149,39 @@ void SingleInstance::KeepHeld() {
 void SingleInstance::Listen() {
   const std::string path = SocketPath();
   if (path.empty()) return;  // a second start then says that it could not hand over
-  const QString name = QFile::decodeName(QByteArray::fromStdString(path));
   // Only this user can write the folder: what is there is a left-over of ours.
-  QLocalServer::removeServer(name);
-  server_ = new QLocalServer(this);
-  server_->setSocketOptions(QLocalServer::UserAccessOption);
-  connect(server_, &QLocalServer::newConnection, this, &SingleInstance::OnConnection);
-  if (server_->listen(name)) listening_ = path;
+  listener_ = new LocalListener(this);
+  connect(listener_, &LocalListener::newConnection, this, &SingleInstance::OnConnection);
+  if (listener_->Listen(path)) listening_ = path;
 }
 
 void SingleInstance::OnConnection() {
-  while (QLocalSocket* s = server_->nextPendingConnection()) {
+  while (LocalConnection* c = listener_->NextConnection()) {
     // Only this user's processes, and only a few at once: held connections
     // must not use up the file handles.
-    if (open_ >= kMaxConnections || !PeerIsThisUser(static_cast<int>(s->socketDescriptor()))) {
-      Drop(s);
+    if (open_ >= kMaxConnections || !PeerIsThisUser(c->descriptor())) {
+      Drop(c);
       continue;
     }
     ++open_;
-    connect(s, &QObject::destroyed, this, [this] { --open_; });
-    connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-    QTimer::singleShot(timeoutMs_, s, [s] { Drop(s); });
+    connect(c, &QObject::destroyed, this, [this] { --open_; });
+    connect(c, &LocalConnection::closed, c, &QObject::deleteLater);
+    QTimer::singleShot(timeoutMs_, c, [c] { Drop(c); });
     auto received = std::make_shared<std::string>();
-    connect(s, &QLocalSocket::readyRead, s, [this, s, received] { Serve(s, *received); });
+    connect(c, &LocalConnection::readyRead, c, [this, c, received] { Serve(c, *received); });
   }
 }
 
-void SingleInstance::Serve(QLocalSocket* s, std::string& received) {
+void SingleInstance::Serve(LocalConnection* c, std::string& received) {
   // One byte more than a request may have is enough to know it is too long.
-  received += s->read(static_cast<qint64>(kMaxHandOverRequest + 1 - received.size())).toStdString();
+  received += c->Read(kMaxHandOverRequest + 1 - received.size());
   const HandOverRequest request = ParseHandOverRequest(received);
   if (request.kind == HandOverRequest::Kind::Incomplete) return;
-  if (request.kind == HandOverRequest::Kind::Invalid) return Drop(s);
+  if (request.kind == HandOverRequest::Kind::Invalid) return Drop(c);
   // No answer is "try again": the second start does, for a while.
-  if (request.kind == HandOverRequest::Kind::Open && waiting_.size() >= kMaxWaitingFiles) return Drop(s);
-  disconnect(s, &QLocalSocket::readyRead, nullptr, nullptr);  // one request per connection
-  s->write("ok\n");
-  s->disconnectFromServer();  // once the answer is out
+  if (request.kind == HandOverRequest::Kind::Open && waiting_.size() >= kMaxWaitingFiles) return Drop(c);
+  disconnect(c, &LocalConnection::readyRead, nullptr, nullptr);  // one request per connection
+  c->AnswerAndClose("ok\n");
   if (request.kind == HandOverRequest::Kind::Raise) {
     emit activationRequested();
     return;
@@ -254,31 +242,25 @@ Result SingleInstance::TryHandOver(const std::string& file, bool& holderGone) co
   if (path.empty())
     return Result::Failed(Concat({"Kein Ordner für die Verbindung ist sicher: \"", FallbackSocketFolder(places_),
                                   "\" muss ein Ordner sein, der nur Ihnen gehört (Rechte 700)."}));
-  const QString name = QFile::decodeName(QByteArray::fromStdString(path));
   // The running copy may not listen yet, may still be loading before it
   // answers, or may turn this one away while it serves others.
   const QDeadlineTimer deadline(kHandOverPatienceMs);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHandOverPatienceMs);
   for (int pause = kFirstPauseMs;; pause = std::min(2 * pause, kLongestPauseMs)) {
-    QLocalSocket socket;
-    socket.connectToServer(name);
-    if (socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
-      // Whoever listens there gets the file's name: only a process of this user.
-      if (!PeerIsThisUser(static_cast<int>(socket.socketDescriptor())))
-        return Result::Failed(Concat({"Die Verbindung \"", path, "\" gehört einem anderen Benutzer."}));
-      socket.write(QByteArray::fromStdString(request));
-      // Handed over once the running copy says so.
-      if (socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
-        while (socket.bytesAvailable() < 3)
-          if (!socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) break;
-        if (socket.read(3) == "ok\n") return Result();
-      }
-    }
+    // Whoever listens there gets the file's name: only a process of this user.
+    bool otherUser = false;
+    const LocalExchange exchange = ExchangeLocally(path, request, 3, until, [&otherUser](int fd) {
+      otherUser = !PeerIsThisUser(fd);
+      return !otherUser;
+    });
+    if (otherUser) return Result::Failed(Concat({"Die Verbindung \"", path, "\" gehört einem anderen Benutzer."}));
+    // Handed over once the running copy says so.
+    if (exchange.outcome == LocalExchange::Outcome::Answered && exchange.answer == "ok\n") return Result();
     if (!HolderAlive()) {
       holderGone = true;
       return Result::Failed("Kladdo wurde inzwischen beendet.");
     }
-    const bool nobodyListens =
-        socket.error() == QLocalSocket::ServerNotFoundError || socket.error() == QLocalSocket::ConnectionRefusedError;
+    const bool nobodyListens = exchange.outcome == LocalExchange::Outcome::NobodyListens;
     const QDateTime locked = QFileInfo(QString::fromStdString(LockPath())).lastModified();
     if ((nobodyListens && locked.msecsTo(QDateTime::currentDateTime()) > kListensWithinMs) ||
         deadline.remainingTime() <= pause)

@@ -26,10 +26,11 @@
 #include "handover/PrivateSocket.h"
 #include "sheets/Result.h"
 
-class QLocalServer;
-class QLocalSocket;
 
 namespace kladdo {
+
+class LocalConnection;
+class LocalListener;
 
 class SingleInstance : public QObject {
   Q_OBJECT
@@ -87,7 +88,7 @@ class SingleInstance : public QObject {
  private:
   void Listen();
   void OnConnection();
-  void Serve(QLocalSocket* socket, std::string& received);
+  void Serve(LocalConnection* connection, std::string& received);
   void Deliver();
   // Whether the lock still names a live process (or one that may be).
   bool HolderAlive() const;
@@ -97,7 +98,7 @@ class SingleInstance : public QObject {
   SocketPlaces places_;
   std::unique_ptr<QLockFile> lock_;
   bool held_ = false;
-  QLocalServer* server_ = nullptr;
+  LocalListener* listener_ = nullptr;
   std::string listening_;
   int open_ = 0;
   int timeoutMs_ = kConnectionTimeoutMs;

@@ -40,6 +40,10 @@ SHEET_BUTTON_COUNT = 10
 CALCULATOR_FIELDS = ["Wert", "Summe"]
 CALCULATOR_BUTTONS = ["+", "-", "Ok", "Summe einügen", "Zurücksetzen"]
 LINE_NUMBERS_ITEM = "Zeilennummern (nicht) anzeigen"
+SEARCH_TITLE = "In allen Blättern suchen"
+SEARCH_FIELD = "Suchen nach"
+SEARCH_VERSIONS = "auch frühere Fassungen"
+SEARCH_LIST = "Fundstellen"
 # Roles read out with "checked" or "not checked". Qt 6.4's bridge has no
 # check menu item role: a menu entry of it is a "menu item" whose checked
 # state is what a screen reader reads.
@@ -471,6 +475,47 @@ class Checks:
             keys("Escape")
             wait_for(lambda: not has(panel, pyatspi.STATE_SHOWING), 5)
 
+    def search_window(self):
+        self.give_editor_focus()
+        keys("ctrl+shift+f")
+
+        def shown_window():
+            for child in children(self.k.app):
+                if name(child) == SEARCH_TITLE and has(child, pyatspi.STATE_SHOWING):
+                    return child
+            return None
+
+        window = wait_for(shown_window, 5)
+        self.expect(window, f"Ctrl+Shift+F shows no window named '{SEARCH_TITLE}'")
+        try:
+            self.note(f"opened with Ctrl+Shift+F: {describe(window)}")
+            parts = list(descendants(window))
+            field = next((d for d in parts if role(d) in EDITOR_ROLES and has(d, pyatspi.STATE_FOCUSED)), None)
+            self.expect(field is not None and name(field) == SEARCH_FIELD,
+                        f"the focus is not in a text field named '{SEARCH_FIELD}': "
+                        f"{describe(field) if field else 'none focused'}")
+            box = [d for d in parts if role(d) == "check box"]
+            self.expect(any(name(b) == SEARCH_VERSIONS for b in box),
+                        f"no check box named '{SEARCH_VERSIONS}': {listed(box)}")
+            type_text("charlie")
+
+            def hit_row():
+                for d in descendants(window, 8):
+                    if name(d) == SEARCH_LIST:
+                        rows = [r for r in descendants(d, 3) if "CHARLIE" in name(r)]
+                        return (d, rows) if rows else None
+                return None
+
+            found = wait_for(hit_row, 5)
+            self.expect(found, f"no list named '{SEARCH_LIST}' with a row naming the hit in sheet c")
+            hits, rows = found
+            self.note(f"hits: {describe(hits)}; rows: {listed(rows)}")
+            self.expect(all("<" not in name(r) for r in rows), "a row reads out markup")
+        finally:
+            keys("Escape")
+            wait_for(lambda: window is None or not has(window, pyatspi.STATE_SHOWING), 5)
+        self.expect(wait_for(self.editor_focused, 5), "Escape does not give the keyboard back to the text")
+
     def line_numbers_item(self):
         self.give_editor_focus()
 
@@ -578,6 +623,7 @@ def check(ready, started):
         ("sheet switch told", checks.sheet_switch),
         ("focus after a sheet button", checks.focus_after_sheet_button),
         ("calculator", checks.calculator),
+        ("search window", checks.search_window),
         ("line numbers menu item", checks.line_numbers_item),
         ("big sheet", checks.big_sheet),
     ]

@@ -85,6 +85,12 @@ void KeptDocuments::Release(int key) {
 }
 
 void KeptDocuments::Trim() {
+  // A document that alone holds more than the bound would push out every
+  // other one before itself: it goes first.
+  for (auto it = documents_.begin(); it != documents_.end();) {
+    const auto [key, kept] = *it++;
+    if (key != shown_ && kept.textBytes + kept.historyBytes > bound_) Release(key);
+  }
   while (KeptBytes() > bound_) {
     int oldest = -1;
     std::uint64_t oldestLeft = UINT64_MAX;

@@ -7,8 +7,9 @@
 // Memory stays bounded: the documents of the sheets not shown hold at most
 // `bound` bytes together (their texts plus what their histories hold). Beyond
 // it, the sheet left longest ago loses its document, and with it its undo
-// history, first; its text is safe in the sheet store. A sheet left with no
-// history at all keeps no document.
+// history, first (a sheet that alone holds more goes before any other); its
+// text is safe in the sheet store. A sheet left with no history at all keeps
+// no document.
 #include <cstddef>
 #include <cstdint>
 #include <map>

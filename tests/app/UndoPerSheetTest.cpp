@@ -177,6 +177,28 @@ TEST_F(UndoPerSheetTest, ManySwitchesStayWithinTheBoundOldestHistoryFirst) {
   }
 }
 
+TEST_F(UndoPerSheetTest, ASheetLargerThanTheBoundAloneGoesBeforeTheOthers) {
+  PutSheet(1, std::string(1000, 'a') + "\r\n");
+  PutSheet(2, std::string(1000, 'b') + "\r\n");
+  PutSheet(3, std::string(5000, 'c') + "\r\n");
+  Start();
+  KeptDocuments& kept = Editor().keptDocuments();
+  kept.SetBound(3900);
+  for (int n = 1; n <= 3; ++n) {
+    ClickSheet(n);
+    Type("x");
+  }
+  ClickSheet(1);
+  EXPECT_TRUE(kept.Holds(2)) << "b was left before c, but c alone is beyond the bound";
+  EXPECT_FALSE(kept.Holds(3));
+  ClickSheet(2);
+  Undo();
+  EXPECT_EQ(Editor().Text(), std::string(1000, 'b'));
+  ClickSheet(3);
+  Undo();
+  EXPECT_EQ(Editor().Text(), "x" + std::string(5000, 'c')) << "its history went, its text did not";
+}
+
 // A whole text replaced by a sample or the backup is one step, as an
 // opened file is.
 TEST_F(UndoPerSheetTest, TheBackupBroughtBackIsOneStep) {

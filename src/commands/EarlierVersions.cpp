@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "commands/EarlierVersions.h"
 
+#include <algorithm>
+
 #include "commands/EditorEdits.h"
 #include "platform/TextEditor.h"
 #include "session/SheetSession.h"
@@ -36,6 +38,13 @@ void EarlierVersions::Choose(const std::string& selectedPath) {
     if (bytes.size() > kPreviewBytes) bytes.resize(kPreviewBytes);
     return FileTextToEditorText(bytes);
   };
+  // A hit of the search may name a version that is gone since (pruned, or
+  // removed by another program).
+  if (!selectedPath.empty() && std::none_of(versions.begin(), versions.end(), [&](const HistoryVersion& v) {
+        return v.path == selectedPath;
+      }))
+    dialogs_.Message("Diese Fassung gibt es nicht mehr im Verlauf. Die Liste zeigt die übrigen Fassungen von "
+                     "Datenblatt " + letter + ".");
   const std::string title = "Frühere Fassungen von Datenblatt " + letter;
   const auto chosen = dialogs_.ChooseVersionAt(title, rows, preview, selected);
   if (!chosen || *chosen >= versions.size()) return;

@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -229,6 +230,31 @@ TEST_F(SearchAllTest, AHitInAVersionOpensEarlierVersionsOnThatVersion) {
   EXPECT_EQ(window_->currentSheet(), 2) << "the version's sheet first";
   EXPECT_EQ(ReadFile(log), "VERSIONS\nFrühere Fassungen von Datenblatt \"b\"\n10.12.2024  08:00:00\n----\n");
   EXPECT_EQ(window_->editor()->Text(), "jetzt") << "the list was closed without a choice";
+}
+
+// A version removed between the search and the Return: the user is told,
+// and the list shows what is left.
+TEST_F(SearchAllTest, AVersionGoneSinceTheSearchIsSaidAndTheRestListed) {
+  PutSheet(1, "jetzt\r\n");
+  PutVersion("a_2024-12-10_08-00-00.txt", "alter Ziel-Text\r\n");
+  PutVersion("a_2024-12-12_08-00-00.txt", "nichts\r\n");
+  Start();
+  OpenByKey();
+  TypeInto(Field(), QStringLiteral("ziel"));
+  Key(Field(), Qt::Key_Tab);
+  Key(Versions(), Qt::Key_Space);
+  EXPECT_EQ(WaitForTheEnd(), QStringLiteral("1 Fundstelle"));
+  ASSERT_TRUE(QFile::remove(QString::fromStdString(DataDir() + "/verlauf/a_2024-12-10_08-00-00.txt")));
+  dialogs_->versionAnswers.push_back(std::nullopt);  // the list closed without a choice
+  Key(Versions(), Qt::Key_Tab);
+  Key(List(), Qt::Key_Return);
+  const std::vector<std::string> messages = TakeMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("gibt es nicht mehr"), std::string::npos) << messages[0];
+  ASSERT_EQ(dialogs_->versionLists.size(), 1u);
+  ASSERT_EQ(dialogs_->versionLists[0].size(), 1u);
+  EXPECT_EQ(dialogs_->versionLists[0][0].firstLine, "nichts");
+  EXPECT_EQ(window_->editor()->Text(), "jetzt");
 }
 
 // The real list of versions opens on the row asked for, with its preview.

@@ -254,7 +254,7 @@ std::vector<HistoryVersion> SheetHistory::ReadFolder() const {
     }
     v->path = dir + "/" + e->d_name;
     struct stat st {};
-    if (::stat(v->path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::lstat(v->path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     v->size = static_cast<std::uint64_t>(st.st_size);
     found.push_back(std::move(*v));
   }

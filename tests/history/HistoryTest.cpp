@@ -5,7 +5,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 #include "history/SheetHistory.h"
 #include "sheets/LineFile.h"
@@ -135,6 +138,21 @@ TEST_F(SheetHistoryTest, PrunesWhenItKeepsANewVersion) {
   const auto kept = history_.List(3);
   ASSERT_EQ(kept.size(), 10u);
   EXPECT_EQ(kept.back().time, now_.addDays(-108));
+}
+
+// A link named like a version leads to someone else's file: it is neither
+// listed, previewed nor searched, and pruning leaves it alone.
+TEST_F(SheetHistoryTest, ALinkNamedLikeAVersionIsNotAVersion) {
+  const std::string folder = Folder() + "/verlauf";
+  QDir().mkpath(QString::fromStdString(folder));
+  ASSERT_TRUE(WriteFileAtomic(Folder() + "/fremd.txt", "fremder Text\r\n").ok());
+  const std::string link = folder + "/" + VersionName(1, now_.addDays(-1), 1);
+  ASSERT_EQ(::symlink((Folder() + "/fremd.txt").c_str(), link.c_str()), 0);
+  ASSERT_TRUE(WriteFileAtomic(folder + "/" + VersionName(1, now_.addDays(-2), 1), "eigen\r\n").ok());
+  const auto listed = history_.List(1);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].time, now_.addDays(-2));
+  EXPECT_TRUE(QFileInfo(QString::fromStdString(link)).isSymLink());
 }
 
 TEST_F(SheetHistoryTest, TheFirstLineShownIsTheFirstThatIsNotBlank) {

@@ -33,8 +33,12 @@ std::unique_ptr<QLockFile> NewLock(const std::string& path) {
   return lock;
 }
 
-// Closed without a word: whoever sent it learns nothing.
-void Drop(LocalConnection* connection) { delete connection; }
+// Closed without a word: whoever sent it learns nothing. The object goes
+// later, as this may run inside one of its own signals.
+void Drop(LocalConnection* connection) {
+  connection->Abort();
+  connection->deleteLater();
+}
 
 enum class Holder { Alive, Gone, Garbled };
 

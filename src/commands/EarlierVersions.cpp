@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "commands/EarlierVersions.h"
 
-#include <algorithm>
+#include <optional>
 
 #include "commands/EditorEdits.h"
 #include "platform/TextEditor.h"
@@ -26,7 +26,7 @@ void EarlierVersions::Choose(const std::string& selectedPath) {
     return;
   }
   std::vector<Dialogs::VersionRow> rows;
-  std::size_t selected = 0;
+  std::optional<std::size_t> selected;
   for (const HistoryVersion& v : versions) {
     if (v.path == selectedPath) selected = rows.size();
     rows.push_back({v.time.toString(QStringLiteral("dd.MM.yyyy  hh:mm:ss")).toStdString(), VersionFirstLine(v.path),
@@ -40,13 +40,11 @@ void EarlierVersions::Choose(const std::string& selectedPath) {
   };
   // A hit of the search may name a version that is gone since (pruned, or
   // removed by another program).
-  if (!selectedPath.empty() && std::none_of(versions.begin(), versions.end(), [&](const HistoryVersion& v) {
-        return v.path == selectedPath;
-      }))
+  if (!selectedPath.empty() && !selected)
     dialogs_.Message("Diese Fassung gibt es nicht mehr im Verlauf. Die Liste zeigt die übrigen Fassungen von "
                      "Datenblatt " + letter + ".");
   const std::string title = "Frühere Fassungen von Datenblatt " + letter;
-  const auto chosen = dialogs_.ChooseVersionAt(title, rows, preview, selected);
+  const auto chosen = dialogs_.ChooseVersionAt(title, rows, preview, selected.value_or(0));
   if (!chosen || *chosen >= versions.size()) return;
   std::string bytes;
   if (const Result read = ReadFileBytes(versions[*chosen].path, bytes); !read.ok()) {

@@ -29,7 +29,7 @@ bool SampleCommands::PrepareFreeSheet() {
 
 void SampleCommands::ShowSampleBirthdays() {
   if (PrepareFreeSheet()) return;
-  editor_.ReplaceLines(SplitLines(SampleBirthdaySheet()));
+  editor_.ReplaceFileText(SampleBirthdaySheet());
   session_.SaveAllSheets();
   text_.ShowReminders();
 }
@@ -37,7 +37,7 @@ void SampleCommands::ShowSampleBirthdays() {
 void SampleCommands::ShowSampleAmounts() {
   if (PrepareFreeSheet()) return;
   emit calculatorShown();
-  editor_.ReplaceLines(SplitLines(kSampleAmountsText));
+  editor_.ReplaceFileText(kSampleAmountsText);
   dialogs_.Message(std::string(kSampleAmountsMessage));
   session_.SaveAllSheets();
   emit calculatorWanted();

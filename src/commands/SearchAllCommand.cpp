@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "commands/SearchAllCommand.h"
 
-#include <algorithm>
 #include <array>
 #include <memory>
 #include <string_view>
 
-#include "platform/SearchAllWindow.h"
 #include "commands/EarlierVersions.h"
 #include "platform/CaselessPattern.h"
+#include "platform/SearchAllWindow.h"
 #include "platform/TextEditor.h"
 #include "search/SearchWorker.h"
 #include "session/SheetSession.h"
@@ -92,21 +91,10 @@ void SearchAllCommand::GoTo(const SearchHit& hit) {
     versions_.Choose(hit.versionPath);
     return;
   }
-  PlaceCaret(hit);
+  // The nearest line there is when the text lost lines since the search.
+  editor_.SetCaretAtByte(hit.line, hit.byteInLine);
   editor_.HighlightAll(searched_);
   ShowText();
-}
-
-void SearchAllCommand::PlaceCaret(const SearchHit& hit) {
-  using S = QsciScintillaBase;
-  const int line = std::clamp(hit.line, 1, std::max(editor_.LineCount(), 1));
-  const auto index = static_cast<unsigned long>(line - 1);
-  const long start = editor_.SendScintilla(S::SCI_POSITIONFROMLINE, index);
-  const long end = editor_.SendScintilla(S::SCI_GETLINEENDPOSITION, index);
-  const long at =
-      start + static_cast<long>(std::min<std::size_t>(hit.byteInLine, static_cast<std::size_t>(end - start)));
-  const long column = editor_.SendScintilla(S::SCI_GETCOLUMN, static_cast<unsigned long>(at));
-  editor_.SetCaret(line, static_cast<int>(column) + 1);
 }
 
 }  // namespace kladdo

@@ -38,9 +38,6 @@ class SearchAllCommand : public QObject {
   // The main window in front, the keyboard in the text.
   void ShowText();
   void GoTo(const SearchHit& hit);
-  // The caret on the hit's line and column, or the nearest line there is
-  // when the text lost lines since the search.
-  void PlaceCaret(const SearchHit& hit);
   SearchJob TakeJob(const std::string& text, bool withVersions) const;
 
   SheetSession& session_;

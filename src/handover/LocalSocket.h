@@ -26,6 +26,8 @@ class LocalConnection : public QObject {
   std::string Read(std::size_t most);
   // Sends a short answer (it fits any socket buffer) and closes.
   void AnswerAndClose(std::string_view answer);
+  // Closes at once; nothing more is read or told.
+  void Abort() { Close(); }
 
  signals:
   void readyRead();

@@ -51,25 +51,19 @@ Bookmarks::Bookmarks(QsciScintillaBase& editor) : editor_(editor) {
 }
 
 void Bookmarks::ApplyStyle() {
-  drawn_ = false;
-  for (const int handle : handle_)
-    if (handle >= 0) {
-      Draw();
-      return;
-    }
+  drawn_.reset();
+  for (int n = 0; n < editor::kBookmarkCount; ++n)
+    if (handle_[n] >= 0) Draw(n);
 }
 
-void Bookmarks::Draw() {
-  drawn_ = true;
-  const int lineHeight = static_cast<int>(Sci(editor_, S::SCI_TEXTHEIGHT, 0));
-  for (int n = 0; n < editor::kBookmarkCount; ++n) {
-    const QImage image = MarkImage(n, lineHeight, editor_.font());
-    Sci(editor_, S::SCI_RGBAIMAGESETWIDTH, static_cast<unsigned long>(image.width()));
-    Sci(editor_, S::SCI_RGBAIMAGESETHEIGHT, static_cast<unsigned long>(image.height()));
-    // QScintilla takes the picture as a QImage, not as raw RGBA bytes.
-    editor_.SendScintilla(S::SCI_MARKERDEFINERGBAIMAGE, static_cast<unsigned long>(editor::kFirstBookmarkMarker + n),
-                          image);
-  }
+void Bookmarks::Draw(int n) {
+  drawn_.set(static_cast<std::size_t>(n));
+  const QImage image = MarkImage(n, static_cast<int>(Sci(editor_, S::SCI_TEXTHEIGHT, 0)), editor_.font());
+  Sci(editor_, S::SCI_RGBAIMAGESETWIDTH, static_cast<unsigned long>(image.width()));
+  Sci(editor_, S::SCI_RGBAIMAGESETHEIGHT, static_cast<unsigned long>(image.height()));
+  // QScintilla takes the picture as a QImage, not as raw RGBA bytes.
+  editor_.SendScintilla(S::SCI_MARKERDEFINERGBAIMAGE, static_cast<unsigned long>(editor::kFirstBookmarkMarker + n),
+                        image);
 }
 
 int Bookmarks::Line(int n) const {
@@ -85,7 +79,7 @@ void Bookmarks::Toggle(int n) {
   if (handle_[n] >= 0) Sci(editor_, S::SCI_MARKERDELETEHANDLE, static_cast<unsigned long>(handle_[n]));
   handle_[n] = -1;
   if (old == line) return;
-  if (!drawn_) Draw();
+  if (!drawn_.test(static_cast<std::size_t>(n))) Draw(n);
   handle_[n] = static_cast<int>(
       Sci(editor_, S::SCI_MARKERADD, static_cast<unsigned long>(line), editor::kFirstBookmarkMarker + n));
   column_[n] = static_cast<int>(Sci(editor_, S::SCI_GETCOLUMN, static_cast<unsigned long>(caret)));

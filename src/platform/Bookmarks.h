@@ -4,6 +4,7 @@
 // inserted above) and remembers the caret's column; the mark column of the
 // gutter shows its digit.
 #include <array>
+#include <bitset>
 
 class QsciScintillaBase;
 
@@ -16,7 +17,7 @@ class Bookmarks {
   // Sets bookmark n on the caret's line, or removes it when it is already there.
   void Toggle(int n);
   // Draws the marks anew for the editor's current line height (after a font
-  // change). Drawn when the first mark is set: not at the start, which a
+  // change). Each is drawn when it is first set: not at the start, which a
   // picture of every mark would slow down.
   void ApplyStyle();
   // Moves the caret to bookmark n; nothing when it is not set.
@@ -26,10 +27,10 @@ class Bookmarks {
   void Clear();
 
  private:
-  void Draw();
+  void Draw(int n);
 
   QsciScintillaBase& editor_;
-  bool drawn_ = false;
+  std::bitset<10> drawn_;
   std::array<int, 10> handle_{};
   std::array<int, 10> column_{};
 };

@@ -17,9 +17,15 @@ KeptDocuments::~KeptDocuments() {
   for (const auto& [key, kept] : documents_) Sci(editor_, S::SCI_RELEASEDOCUMENT, 0UL, kept.pointer);
 }
 
-long KeptDocuments::Create() const {
-  // A note pad has no syntax colours: no style bytes, half the memory.
-  return Sci(editor_, S::SCI_CREATEDOCUMENT, 0UL, static_cast<long>(S::SC_DOCUMENTOPTION_STYLES_NONE));
+long KeptDocuments::ShowNew(QsciScintillaBase& editor) {
+  // A note pad has no syntax colours: a document without style bytes needs
+  // half the memory and half the copying for a big sheet.
+  const long pointer = Sci(editor, S::SCI_CREATEDOCUMENT, 0UL, static_cast<long>(S::SC_DOCUMENTOPTION_STYLES_NONE));
+  Sci(editor, S::SCI_SETDOCPOINTER, 0UL, pointer);
+  // Code page and line ends belong to the document, not to the view.
+  Sci(editor, S::SCI_SETCODEPAGE, static_cast<unsigned long>(S::SC_CP_UTF8));
+  Sci(editor, S::SCI_SETEOLMODE, static_cast<unsigned long>(S::SC_EOL_LF));
+  return pointer;
 }
 
 bool KeptDocuments::Show(int key) {
@@ -40,13 +46,10 @@ bool KeptDocuments::Show(int key) {
 
   const auto found = documents_.find(key);
   const bool created = found == documents_.end();
-  const long pointer = created ? Create() : found->second.pointer;
-  Sci(editor_, S::SCI_SETDOCPOINTER, 0UL, pointer);
   if (created) {
-    // Code page and line ends belong to the document, not to the view.
-    Sci(editor_, S::SCI_SETCODEPAGE, static_cast<unsigned long>(S::SC_CP_UTF8));
-    Sci(editor_, S::SCI_SETEOLMODE, static_cast<unsigned long>(S::SC_EOL_LF));
-    documents_[key] = Kept{pointer, 0, 0, 0};
+    documents_[key] = Kept{ShowNew(editor_), 0, 0, 0};
+  } else {
+    Sci(editor_, S::SCI_SETDOCPOINTER, 0UL, found->second.pointer);
   }
   shown_ = key;
   // Nothing to undo: the sheet store holds the text, a document would only

@@ -29,6 +29,9 @@ class KeptDocuments {
   KeptDocuments(const KeptDocuments&) = delete;
   KeptDocuments& operator=(const KeptDocuments&) = delete;
 
+  // Makes a new, empty document the editor's, set up for plain UTF-8 text
+  // with LF line ends. The caller holds a reference to it.
+  static long ShowNew(QsciScintillaBase& editor);
   // Makes `key`'s document the editor's. True when it is a new, empty one.
   bool Show(int key);
   // The key shown, or -1 before the first Show().
@@ -53,7 +56,6 @@ class KeptDocuments {
     std::size_t historyBytes = 0;
     std::uint64_t leftAt = 0;
   };
-  long Create() const;
   void Release(int key);
   void Trim();
 

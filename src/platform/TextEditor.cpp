@@ -29,15 +29,10 @@ constexpr unsigned kWordMarkColour = 0xFFC080;    // light blue (BGR)
 }  // namespace
 
 TextEditor::TextEditor(QWidget* parent) : QsciScintilla(parent) {
-  // A note pad has no syntax colours: a document without style bytes needs
-  // half the memory and half the copying for a big sheet. It comes first, as
-  // the code page and the line ends belong to the document.
-  const long document = SendScintilla(SCI_CREATEDOCUMENT, 0UL, static_cast<long>(SC_DOCUMENTOPTION_STYLES_NONE));
-  // QScintilla's own document object still names the first document: never
-  // call document() or setDocument() on this editor.
-  SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
-  SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
-  SendScintilla(SCI_SETEOLMODE, SC_EOL_LF);
+  // The document comes first, as the code page and the line ends belong to
+  // it. QScintilla's own document object still names the first document:
+  // never call document() or setDocument() on this editor.
+  SendScintilla(SCI_RELEASEDOCUMENT, 0UL, KeptDocuments::ShowNew(*this));
   setUtf8(true);
   setWrapMode(WrapNone);
   setAutoIndent(false);
@@ -139,26 +134,6 @@ std::string_view TextEditor::TextView() const {
   return std::string_view(data, static_cast<std::size_t>(length));
 }
 
-namespace {
-
-// File text turned into editor text a piece at a time, so that a big sheet
-// is not held twice on the way.
-template <typename Take>
-void ForEachEditorPiece(std::string_view fileText, Take take) {
-  constexpr std::size_t kPiece = 1 << 20;
-  std::string piece;
-  for (std::size_t at = 0; at < fileText.size();) {
-    std::size_t end = std::min(fileText.size(), at + kPiece);
-    if (end < fileText.size() && fileText[end - 1] == '\r' && fileText[end] == '\n') ++end;
-    piece.clear();
-    AppendEditorText(piece, fileText.substr(at, end - at), end == fileText.size());
-    if (!take(std::string_view(piece))) return;
-    at = end;
-  }
-}
-
-}  // namespace
-
 void TextEditor::BeginReplacing() {
   typingRun_->End();
   watcher_->Flush();
@@ -173,7 +148,7 @@ TextEditor::History TextEditor::HistoryForReplacing(std::size_t newSize) const {
   return oldSize + newSize <= kLargestUndoneReplace ? History::OneStep : History::Restart;
 }
 
-void TextEditor::PutFileText(std::string_view fileText, History history) {
+void TextEditor::PutText(std::size_t size, History history, const std::function<void()>& append) {
   const auto oldSize = static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH));
   if (history == History::OneStep) {
     SendScintilla(SCI_BEGINUNDOACTION);
@@ -187,8 +162,8 @@ void TextEditor::PutFileText(std::string_view fileText, History history) {
   bookmarks_->Clear();
   // Room for typing comes with the text: otherwise the first keys after it
   // would move the whole text into a larger buffer.
-  SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(fileText.size() + fileText.size() / 8 + 4096));
-  AppendFileText(fileText);
+  SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(size + size / 8 + 4096));
+  append();
   if (history == History::OneStep) {
     SendScintilla(SCI_ENDUNDOACTION);
     documents_->Changed(oldSize + static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH)));
@@ -199,23 +174,13 @@ void TextEditor::PutFileText(std::string_view fileText, History history) {
   }
 }
 
-void TextEditor::AppendFileText(std::string_view fileText) {
-  ForEachEditorPiece(fileText, [this](std::string_view piece) {
-    if (!piece.empty()) SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(piece.size()), piece.data());
-    return true;
+void TextEditor::PutFileText(std::string_view fileText, History history) {
+  PutText(fileText.size(), history, [&] {
+    ForEachEditorPiece(fileText, [this](std::string_view piece) {
+      if (!piece.empty()) SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(piece.size()), piece.data());
+      return true;
+    });
   });
-}
-
-bool TextEditor::HoldsFileText(std::string_view fileText) const {
-  const std::string_view shown = TextView();
-  std::size_t at = 0;
-  bool same = true;
-  ForEachEditorPiece(fileText, [&](std::string_view piece) {
-    same = shown.substr(at, piece.size()) == piece;
-    at += piece.size();
-    return same;
-  });
-  return same && at == shown.size();
 }
 
 void TextEditor::EndReplacing() {
@@ -237,15 +202,9 @@ void TextEditor::EndReplacing() {
 
 void TextEditor::SetText(std::string_view text) {
   BeginReplacing();
-  SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
-  SendScintilla(SCI_CLEARALL);
-  changeBar_->Reset();
-  bookmarks_->Clear();
-  SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(text.size() + text.size() / 8 + 4096));
-  if (!text.empty()) SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
-  SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
-  SendScintilla(SCI_EMPTYUNDOBUFFER);
-  documents_->HistoryEmptied();
+  PutText(text.size(), History::Restart, [&] {
+    if (!text.empty()) SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
+  });
   EndReplacing();
 }
 
@@ -261,7 +220,14 @@ void TextEditor::ReplaceFileText(std::string_view fileText) {
   EndReplacing();
 }
 
-void TextEditor::ReplaceLines(const Lines& lines) { ReplaceFileText(JoinLines(lines)); }
+void TextEditor::ReplaceLines(const Lines& lines) {
+  const std::string text = JoinEditorLines(lines);
+  BeginReplacing();
+  PutText(text.size(), HistoryForReplacing(text.size()), [&] {
+    if (!text.empty()) SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
+  });
+  EndReplacing();
+}
 
 void TextEditor::ShowKeptText(int key, std::string_view fileText) {
   BeginReplacing();
@@ -269,7 +235,7 @@ void TextEditor::ShowKeptText(int key, std::string_view fileText) {
   const bool fresh = documents_->Show(key);
   if (fresh) {
     PutFileText(fileText, History::Restart);
-  } else if (!HoldsFileText(fileText)) {
+  } else if (!IsEditorFormOf(TextView(), fileText)) {
     PutFileText(fileText, HistoryForReplacing(fileText.size()));
   } else if (switching) {
     // Marks and changes of the sheet as it was left: shown anew, as a
@@ -318,6 +284,15 @@ int TextEditor::CaretByteInLine() const {
   const long pos = SendScintilla(SCI_GETCURRENTPOS);
   const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos));
   return static_cast<int>(pos - SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)));
+}
+
+void TextEditor::SetCaretAtByte(int line, std::size_t byte) {
+  const int kept = std::clamp(line, 1, std::max(LineCount(), 1));
+  const auto index = static_cast<unsigned long>(kept - 1);
+  const long start = SendScintilla(SCI_POSITIONFROMLINE, index);
+  const long end = SendScintilla(SCI_GETLINEENDPOSITION, index);
+  const long at = start + static_cast<long>(std::min<std::size_t>(byte, static_cast<std::size_t>(end - start)));
+  SetCaret(kept, static_cast<int>(SendScintilla(SCI_GETCOLUMN, static_cast<unsigned long>(at))) + 1);
 }
 
 void TextEditor::SetCaret(int line, int column) {

@@ -5,6 +5,7 @@
 // come back unchanged.
 #include <Qsci/qsciscintilla.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -71,6 +72,8 @@ class TextEditor : public QsciScintilla {
   int CaretColumn() const;              // display column from 1, tabs expanded
   int CaretByteInLine() const;          // byte offset in the caret's line, from 0
   void SetCaret(int line, int column);  // both from 1; column is a display column
+  // The caret `byte` bytes into a line (from 1); both kept within the text.
+  void SetCaretAtByte(int line, std::size_t byte);
 
   // Replaces the selection (or inserts at the caret) as one undo step.
   void ReplaceSelectionBytes(std::string_view text);
@@ -125,11 +128,10 @@ class TextEditor : public QsciScintilla {
   void OnChangeAnnounced(bool insertion, long position, long length);
   enum class History { Restart, OneStep };
   void BeginReplacing();
-  // Puts the text in; the caller is between BeginReplacing and EndReplacing.
+  // Puts a text in through `append`; the caller is between BeginReplacing
+  // and EndReplacing.
+  void PutText(std::size_t size, History history, const std::function<void()>& append);
   void PutFileText(std::string_view fileText, History history);
-  void AppendFileText(std::string_view fileText);
-  // Whether the text is the editor's form of fileText.
-  bool HoldsFileText(std::string_view fileText) const;
   History HistoryForReplacing(std::size_t newSize) const;
   void EndReplacing();
 

@@ -198,6 +198,30 @@ void AppendEditorText(std::string& out, std::string_view text, bool last) {
       });
 }
 
+void ForEachEditorPiece(std::string_view fileText, const std::function<bool(std::string_view)>& take) {
+  constexpr std::size_t kPiece = 1 << 20;
+  std::string piece;
+  for (std::size_t at = 0; at < fileText.size();) {
+    std::size_t end = std::min(fileText.size(), at + kPiece);
+    if (end < fileText.size() && fileText[end - 1] == '\r' && fileText[end] == '\n') ++end;
+    piece.clear();
+    AppendEditorText(piece, fileText.substr(at, end - at), end == fileText.size());
+    if (!take(piece)) return;
+    at = end;
+  }
+}
+
+bool IsEditorFormOf(std::string_view editorText, std::string_view fileText) {
+  std::size_t at = 0;
+  bool same = true;
+  ForEachEditorPiece(fileText, [&](std::string_view piece) {
+    same = editorText.substr(at, piece.size()) == piece;
+    at += piece.size();
+    return same;
+  });
+  return same && at == editorText.size();
+}
+
 std::string FileTextToEditorText(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -93,6 +93,12 @@ std::string FileTextToEditorText(std::string_view fileText);
 // The same for a text given in pieces: `out` gets the piece; `last` tells
 // whether it ends the text. A piece must not end between CR and LF.
 void AppendEditorText(std::string& out, std::string_view piece, bool last);
+// File text as editor text a piece of about a megabyte at a time, so that a
+// big text is not held twice on the way; `take` returns false to stop.
+void ForEachEditorPiece(std::string_view fileText, const std::function<bool(std::string_view)>& take);
+// Whether `editorText` is the editor form of `fileText`, without a copy of
+// either.
+bool IsEditorFormOf(std::string_view editorText, std::string_view fileText);
 
 // Editor text to file text: every line end becomes CR LF and, unless the
 // text is empty, one more follows (same as JoinLines(SplitEditorLines(t))).

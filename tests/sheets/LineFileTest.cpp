@@ -87,6 +87,28 @@ TEST(LineFile, TheOnePassConversionsAgreeWithSplittingAndJoining) {
   }
 }
 
+// Whether the editor holds a file's text, found piece by piece: what tells a
+// sheet shown again from one that changed while it was away.
+TEST(LineFile, TheEditorFormIsRecognisedPieceByPiece) {
+  std::string big;
+  while (big.size() < (1u << 20) - 1) big += "Zeile mit Ä\r\n";
+  big.resize((1u << 20) - 1);
+  big += "\r\nnach der Grenze\r\n";  // a CR LF across the first piece's end
+  const std::string texts[] = {"", "a", "a\r\n", "a\rb\nc\r\n", "x\xff\xfe\ny", "\r\r\n\n", big};
+  for (const std::string& t : texts) {
+    SCOPED_TRACE(t.size() < 40 ? ::testing::PrintToString(t) : std::to_string(t.size()) + " bytes");
+    const std::string shown = FileTextToEditorText(t);
+    EXPECT_TRUE(IsEditorFormOf(shown, t));
+    EXPECT_FALSE(IsEditorFormOf(shown + "x", t)) << "more in the editor";
+    if (!shown.empty()) {
+      EXPECT_FALSE(IsEditorFormOf(shown.substr(0, shown.size() - 1), t)) << "less in the editor";
+      std::string changed = shown;
+      changed[changed.size() / 2] ^= 0x20;
+      EXPECT_FALSE(IsEditorFormOf(changed, t)) << "a byte in the middle";
+    }
+  }
+}
+
 TEST(LineFile, WritesAndReadsBytesUnchanged) {
   QTemporaryDir dir;
   const std::string path = dir.path().toStdString() + "/x.txt";

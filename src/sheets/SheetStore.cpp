@@ -68,20 +68,30 @@ std::string SheetStore::Caption(int sheet, int currentSheet) {
 
 std::string SheetStore::SheetFilePath(int sheet) const { return folder_.SheetFilePath(FileName(sheet)); }
 
-Result ProbeSheetFile(const std::string& path, const SheetStore::FileState* known, SheetStore::FileState& state,
-                      std::optional<std::string>& bytes) {
+namespace {
+
+// The file's size, times and inode, without reading it; false for no file.
+bool StatSheetFile(const std::string& path, SheetStore::FileState& state) {
   state = SheetStore::FileState{};
-  bytes.reset();
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
     state.bytesHash = state.textHash = HashBytes({});
-    return {};
+    return false;
   }
   state.exists = true;
   state.size = static_cast<std::uint64_t>(st.st_size);
   state.mtimeNs = Nanoseconds(st.st_mtim);
   state.ctimeNs = Nanoseconds(st.st_ctim);
   state.inode = static_cast<std::uint64_t>(st.st_ino);
+  return true;
+}
+
+}  // namespace
+
+Result ProbeSheetFile(const std::string& path, const SheetStore::FileState* known, SheetStore::FileState& state,
+                      std::optional<std::string>& bytes) {
+  bytes.reset();
+  if (!StatSheetFile(path, state)) return {};
   if (known && known->exists && known->size == state.size && known->mtimeNs == state.mtimeNs &&
       known->ctimeNs == state.ctimeNs && known->inode == state.inode) {
     state.bytesHash = known->bytesHash;
@@ -294,12 +304,10 @@ SheetStore::SaveResult SheetStore::SaveBuffers() {
       continue;
     }
     FileState state;
-    std::optional<std::string> unused;
-    // Dropped: a file just written that cannot be probed is probed again,
-    // and read, at the next save.
-    (void)ProbeSheetFile(SheetFilePath(n), nullptr, state, unused);
-    // What was written is known without reading it back.
-    if (state.exists) {
+    // What was written is known without reading it back (a big sheet was
+    // read whole again here, a third copy of it at the close). A file just
+    // written that cannot be looked at is read at the next save.
+    if (StatSheetFile(SheetFilePath(n), state)) {
       state.bytesHash = state.textHash = BufferHash(n);
     }
     known_[i] = state;

@@ -5,7 +5,11 @@
 #include <QProcess>
 #include <QTest>
 
+#include <sys/resource.h>
+
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 
 #include "ProcessFixture.h"
 #include "sheets/Computer.h"
@@ -41,6 +45,35 @@ TEST_F(ProcessTest, HelpAndVersionPrintAndEndWithoutAWindow) {
     // Nothing was loaded or written: no data folder came into being.
     EXPECT_FALSE(FileExists(DataDir())) << c.start;
   }
+}
+
+// A file of one line of 100 MB, opened and closed again: the process never
+// holds more than three times the file (laid out whole, the line alone took
+// ten times its size), and the line is written back whole.
+TEST_F(ProcessTest, ALineOfAHundredMegabytesNeedsAtMostThreeTimesItsSize) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory is not Kladdo's";
+#endif
+  const std::string path = Dir() + "/eine-zeile.txt";
+  const std::string piece = "Einkaufen \xc3\x84pfel K\xc3\xa4se 25,90 \xe2\x82\xac Termin\t\xc3\xbc" "ber ";
+  std::size_t size = 0;
+  {
+    std::ofstream out(path, std::ios::binary);
+    while (size < 100'000'000) {
+      out << piece;
+      size += piece.size();
+    }
+  }
+  QProcess& p = Launch("", {}, {QString::fromStdString(path)}, 0, true);
+  ASSERT_TRUE(p.waitForFinished(120000));
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  // The largest of the children this test waited for: the one above.
+  rusage usage{};
+  ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
+  const double peak = static_cast<double>(usage.ru_maxrss) * 1024;
+  EXPECT_LE(peak, 3.0 * static_cast<double>(size))
+      << "peak " << peak / 1e6 << " MB for a line of " << static_cast<double>(size) / 1e6 << " MB";
+  EXPECT_EQ(std::filesystem::file_size(SheetPath(1)), size + 2) << "the line and CR LF";
 }
 
 // After "--" an argument that looks like an option is a file name.

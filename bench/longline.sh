@@ -49,8 +49,8 @@ awk -F',' '
   END {
     printf "%-20s %-16s %10s %14s %14s %10s\n", "text", "figure", "Kladdo", "bare (own)", "bare (Debian)", "Kladdo/D"
     split("one 20 MB line|500 lines of 100 kB", texts, "|")
-    split("text drawn|longest|page down|caret to end|type at end|caret to start", figures, "|")
-    for (t = 1; t <= 2; t++) for (f = 1; f <= 6; f++) {
+    split("text drawn|longest|page down|screen right|caret to end|type at end|caret to start|line end home|click", figures, "|")
+    for (t = 1; t <= 2; t++) for (f = 1; f <= 9; f++) {
       k = median(texts[t] SUBSEP figures[f] SUBSEP "kladdo")
       b = median(texts[t] SUBSEP figures[f] SUBSEP "bare")
       d = median(texts[t] SUBSEP figures[f] SUBSEP "debian")

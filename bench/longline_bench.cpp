@@ -2,8 +2,8 @@
 // Sheets with very long lines, on the real widget (offscreen), side by side
 // with a bare QScintilla widget in the same run: the time until the text is
 // drawn after loading it, and then the longest single step of scrolling,
-// moving the caret to the end and typing there. Each step includes the
-// repaint, as the user sees it.
+// moving the caret to the end, Home and End, a click and typing at the end.
+// Each step includes the repaint, as the user sees it.
 //
 // Kladdo links the QScintilla it builds itself; a user's other QScintilla
 // programs use Debian's shared library. longline_bench runs Kladdo's editor
@@ -154,6 +154,18 @@ void BM_StepsAfterLoad(benchmark::State& state) {
     const double typed = key(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
     const double back = key(Qt::Key_Backspace);
     const double toStart = key(Qt::Key_Home, Qt::ControlModifier);
+    // End and Home of the line (the first one is the whole 20 MB line).
+    const double lineEnd = key(Qt::Key_End);
+    const double lineStart = key(Qt::Key_Home);
+    // A click in the middle of the text, after a screen width to the right.
+    editor->SendScintilla(S::SCI_SETXOFFSET, static_cast<unsigned long>(view->width()));
+    view->repaint();
+    const double click = Millis([&] {
+      QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(view->width() / 2, view->height() / 2));
+      QApplication::processEvents();
+      view->repaint();
+    });
+    editor->SendScintilla(S::SCI_SETXOFFSET, 0UL);
     // A screen width to the right, as the scroll bar's page step does.
     const double screenRight = Millis([&] {
       const long x = editor->SendScintilla(S::SCI_GETXOFFSET);
@@ -166,7 +178,9 @@ void BM_StepsAfterLoad(benchmark::State& state) {
     state.counters["caret_to_end_ms"] = toEnd;
     state.counters["type_at_end_ms"] = std::max(typed, back);
     state.counters["caret_to_start_ms"] = toStart;
-    longest = std::max({longest, pageDown, toEnd, typed, back, toStart, screenRight});
+    state.counters["line_end_home_ms"] = std::max(lineEnd, lineStart);
+    state.counters["click_ms"] = click;
+    longest = std::max({longest, pageDown, toEnd, typed, back, toStart, lineEnd, lineStart, click, screenRight});
   }
   state.counters["longest_ms"] = longest;
 }

@@ -77,6 +77,7 @@ long X(QsciScintilla& editor, long pos) { return Sci(editor, S::SCI_POINTXFROMPO
 // The x of every character of the first line, from its end back to its
 // start (so that the windows are asked for in an order a walk would not).
 std::vector<long> AllX(QsciScintilla& editor) {
+  Sci(editor, S::SCI_SETXOFFSET, 0);  // an undo scrolls to where it was
   const long end = Sci(editor, S::SCI_GETLINEENDPOSITION, 0);
   std::vector<long> xs;
   for (long pos = end; pos > 0; pos = Sci(editor, S::SCI_POSITIONBEFORE, static_cast<unsigned long>(pos)))
@@ -196,6 +197,7 @@ TEST(LineWindows, AfterChangesPlaceEveryCharacterWhereTheWholeLayoutDoes) {
       {&sparse, {"typed before a tab blocks away", 100, 0, "y"}},
       {&sparse, {"erased before it", 50, 3, ""}},
       {&sparse, {"typed just after it", 10002, 0, "zz"}},
+      {&sparse, {"a line break typed in the middle", 30000, 0, "\n"}},
   };
   for (const char* face : {"Courier New", "Liberation Sans"}) {
     SCOPED_TRACE(face);
@@ -206,6 +208,7 @@ TEST(LineWindows, AfterChangesPlaceEveryCharacterWhereTheWholeLayoutDoes) {
       SCOPED_TRACE(row.change.name);
       if (row.text != shown) {
         SetText(*editor, *row.text);
+        Sci(*editor, S::SCI_EMPTYUNDOBUFFER);
         AllX(*editor);  // laid out
         shown = row.text;
       }
@@ -214,6 +217,13 @@ TEST(LineWindows, AfterChangesPlaceEveryCharacterWhereTheWholeLayoutDoes) {
       editor->SendScintilla(S::SCI_REPLACETARGET, c.inserted.size(), c.inserted.c_str());
       ExpectAsWholeLayout(*editor, face);
     }
+    // Every change of the last text undone, one at a time.
+    while (Sci(*editor, S::SCI_CANUNDO)) {
+      SCOPED_TRACE("undone");
+      Sci(*editor, S::SCI_UNDO);
+      ExpectAsWholeLayout(*editor, face);
+    }
+    EXPECT_EQ(Text(*editor), sparse);
   }
 }
 
@@ -247,6 +257,14 @@ TEST(LineWindows, AreDrawnAndHitAsTheWholeLayout) {
     Sci(*editor, S::SCI_SETCARETSTYLE, S::CARETSTYLE_LINE);
     Sci(*editor, S::SCI_SETCARETPERIOD, 0);
     SetText(*editor, text);
+    // Search marks on every "Käse", as Ctrl+F makes them.
+    Sci(*editor, S::SCI_INDICSETSTYLE, 8, S::INDIC_ROUNDBOX);
+    Sci(*editor, S::SCI_INDICSETFORE, 8, 0x0000ff);
+    Sci(*editor, S::SCI_INDICSETALPHA, 8, 255);
+    Sci(*editor, S::SCI_SETINDICATORCURRENT, 8);
+    for (std::size_t found = text.find("K\xc3\xa4se"); found != std::string::npos;
+         found = text.find("K\xc3\xa4se", found + 1))
+      Sci(*editor, S::SCI_INDICATORFILLRANGE, found, 6);
     for (const View& v : views) {
       Sci(*editor, S::SCI_SETSEL, static_cast<unsigned long>(v.anchor), v.caret);
       Sci(*editor, S::SCI_SETXOFFSET, static_cast<unsigned long>(X(*editor, v.scrollTo) - X(*editor, 0)));

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/TestHooks.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "app/MainWindow.h"
@@ -43,6 +45,15 @@ void ConnectTestHooks(MainWindow& window, const std::shared_ptr<Dialogs>& testDi
         },
         Qt::QueuedConnection);
   }
+  // Memory measurements: the peak resident memory (VmHWM, in KiB) is
+  // written to the file as the program ends, after the last save.
+  if (const char* peakFile = std::getenv("KLADDO_TEST_PEAK_FILE"))
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [path = std::string(peakFile)] {
+      std::ifstream status("/proc/self/status");
+      std::string line;
+      while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) std::ofstream(path) << std::stol(line.substr(6)) << '\n';
+    });
   // Start-up measurements: closed as a user would once the window is up.
   if (std::getenv("KLADDO_QUIT_AFTER_START"))
     QObject::connect(&window, &MainWindow::started, &window, &QWidget::close, Qt::QueuedConnection);

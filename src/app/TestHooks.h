@@ -7,6 +7,7 @@
 //   KLADDO_TEST_INPUT=<text>             text arrives as if typed, once started
 //   KLADDO_TEST_TYPE_INTERVAL_MS=<ms>    ... one character every so often
 //   KLADDO_QUIT_AFTER_START=1            the window closes once it is up
+//   KLADDO_TEST_PEAK_FILE=<file>         the peak memory in KiB, written at the end
 #include <memory>
 
 namespace kladdo {

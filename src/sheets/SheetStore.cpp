@@ -120,7 +120,9 @@ void SheetStore::setBuffer(int sheet, Lines lines) {
 }
 
 void SheetStore::setBufferFileText(int sheet, std::string fileText) {
-  buffers_[Index(sheet)] = std::move(fileText);
+  // Swapped, not moved: a short (empty) string moved in would keep the old
+  // text's memory, and "the old text goes first" would keep a big sheet twice.
+  buffers_[Index(sheet)].swap(fileText);
   lines_[Index(sheet)].reset();
   bufferHashes_[Index(sheet)].reset();
 }
@@ -232,7 +234,21 @@ SheetStore::SaveResult SheetStore::SaveAll(Lines editorLines) {
 }
 
 SheetStore::SaveResult SheetStore::SaveAllEditorText(std::string_view editorText) {
-  // The old text goes first: a big sheet is never held three times.
+  const std::size_t i = Index(current_);
+  // Unchanged (compared piece by piece): no second copy of a big sheet.
+  if (!editorText.empty() && IsEditorFormOf(editorText, buffers_[i])) return SaveBuffers();
+  // The text is replaced. When the file still holds the old text byte for
+  // byte, that text is kept as a version now, from memory; the save then
+  // does not read the file again for it, so a big sheet is never held
+  // three times (the editor's, the new text, the old one read back).
+  if (keepVersion_ && !IsBlank(buffers_[i]) && known_[i].exists && known_[i].bytesHash == BufferHash(current_)) {
+    FileState now;
+    std::optional<std::string> unused;
+    if (ProbeSheetFile(SheetFilePath(current_), &known_[i], now, unused).ok() && now.exists &&
+        now.bytesHash == known_[i].bytesHash && keepVersion_(current_, buffers_[i]).ok())
+      keptBeforeSave_[i] = now.bytesHash;
+  }
+  // The old text goes first.
   setBufferFileText(current_, {});
   setBufferFileText(current_, EditorTextToFileText(editorText));
   return SaveBuffers();
@@ -272,7 +288,9 @@ SheetStore::SaveResult SheetStore::SaveBuffers() {
       result.onDisk.push_back(n);
       continue;
     }
-    if (now.exists && keepVersion_ && now.textHash != ours) {
+    // Kept already, from memory, just before (SaveAllEditorText).
+    const bool keptAlready = keptBeforeSave_[i] && *keptBeforeSave_[i] == now.bytesHash;
+    if (now.exists && keepVersion_ && now.textHash != ours && !keptAlready) {
       // A text is about to be replaced: keep it, unless it is blank.
       if (!bytes) {
         if (Result read = ReadFileBytes(SheetFilePath(n), bytes.emplace()); !read.ok()) {
@@ -295,6 +313,7 @@ SheetStore::SaveResult SheetStore::SaveBuffers() {
     files.emplace_back(SheetFilePath(n), buffers_[i]);
     written.push_back(n);
   }
+  keptBeforeSave_ = {};
   const std::vector<Result> errors = WriteFilesAtomic(files);
   for (std::size_t k = 0; k < written.size(); ++k) {
     const int n = written[k];

@@ -136,6 +136,9 @@ class SheetStore {
   mutable std::array<std::optional<Lines>, kSheetCount> lines_;
   mutable std::array<std::optional<std::uint64_t>, kSheetCount> bufferHashes_;
   std::array<FileState, kSheetCount> known_;
+  // The file (by its bytes' hash) whose text was kept as a version just
+  // before this save; the save keeps it no second time.
+  std::array<std::optional<std::uint64_t>, kSheetCount> keptBeforeSave_;
   std::array<std::string, kSheetCount> hints_;
   KeepVersion keepVersion_;
 };

@@ -5,7 +5,9 @@
 #include <QProcess>
 #include <QTest>
 
-#include <sys/resource.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <csignal>
 #include <filesystem>
@@ -47,33 +49,63 @@ TEST_F(ProcessTest, HelpAndVersionPrintAndEndWithoutAWindow) {
   }
 }
 
-// A file of one line of 100 MB, opened and closed again: the process never
-// holds more than three times the file (laid out whole, the line alone took
-// ten times its size), and the line is written back whole.
+// Runs the program to its end, nothing on screen; gives the peak memory it
+// reports in bytes (-1 when it failed). The child's own rusage would not do:
+// a spawned child inherits its parent's peak.
+long PeakOfRun(const std::string& exe, const std::vector<std::string>& arguments,
+               std::vector<std::string> environment, const std::string& peakFile) {
+  environment.push_back("KLADDO_TEST_PEAK_FILE=" + peakFile);
+  std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  ::unlink(peakFile.c_str());
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  const std::string kib = ReadFile(peakFile);
+  return kib.empty() ? -1 : std::stol(kib) * 1024;
+}
+
+// One line of 100 MB: opened as a file and closed, or shown as sheet "a",
+// typed into and closed (its old text is then kept as a version). Laid out
+// whole the line alone took ten times its size; the process now never holds
+// more than three times the file, and every text ends up where it belongs.
 TEST_F(ProcessTest, ALineOfAHundredMegabytesNeedsAtMostThreeTimesItsSize) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's shadow memory is not Kladdo's";
 #endif
-  const std::string path = Dir() + "/eine-zeile.txt";
   const std::string piece = "Einkaufen \xc3\x84pfel K\xc3\xa4se 25,90 \xe2\x82\xac Termin\t\xc3\xbc" "ber ";
-  std::size_t size = 0;
-  {
-    std::ofstream out(path, std::ios::binary);
-    while (size < 100'000'000) {
-      out << piece;
-      size += piece.size();
-    }
-  }
-  QProcess& p = Launch("", {}, {QString::fromStdString(path)}, 0, true);
-  ASSERT_TRUE(p.waitForFinished(120000));
-  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-  // The largest of the children this test waited for: the one above.
-  rusage usage{};
-  ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
-  const double peak = static_cast<double>(usage.ru_maxrss) * 1024;
-  EXPECT_LE(peak, 3.0 * static_cast<double>(size))
-      << "peak " << peak / 1e6 << " MB for a line of " << static_cast<double>(size) / 1e6 << " MB";
-  EXPECT_EQ(std::filesystem::file_size(SheetPath(1)), size + 2) << "the line and CR LF";
+  std::string line;
+  while (line.size() < 100'000'000) line += piece;
+  const double size = static_cast<double>(line.size());
+  const std::vector<std::string> environment = {
+      "QT_QPA_PLATFORM=offscreen", "KLADDO_QUIT_AFTER_START=1", "HOME=" + Dir(),
+      "XDG_DATA_HOME=" + Dir() + "/userdata", "XDG_STATE_HOME=" + Dir() + "/state",
+      "XDG_RUNTIME_DIR=" + Dir() + "/runtime"};
+  ::mkdir((Dir() + "/runtime").c_str(), 0700);
+
+  const std::string path = Dir() + "/eine-zeile.txt";
+  WriteFile(path, line);
+  const std::string peakFile = Dir() + "/peak";
+  const long opened = PeakOfRun(ExePath(), {path}, environment, peakFile);
+  ASSERT_GT(opened, 0) << "the run failed";
+  EXPECT_LE(opened, 3.0 * size) << "opened: peak " << opened / 1e6 << " MB for " << size / 1e6 << " MB";
+  EXPECT_TRUE(SheetFile(1) == line + "\r\n") << "the line is not sheet a";
+
+  std::vector<std::string> typing = environment;
+  typing.push_back("KLADDO_TEST_INPUT=Anfang ");
+  const long typed = PeakOfRun(ExePath(), {}, typing, peakFile);
+  ASSERT_GT(typed, 0) << "the run failed";
+  EXPECT_LE(typed, 3.0 * size) << "typed into: peak " << typed / 1e6 << " MB for " << size / 1e6 << " MB";
+  EXPECT_TRUE(SheetFile(1) == "Anfang " + line + "\r\n") << "the typed text is not in sheet a";
+  const QStringList versions = QDir(QString::fromStdString(DataDir() + "/verlauf")).entryList(QDir::Files);
+  ASSERT_EQ(versions.size(), 1) << "one version: the text before the typing";
+  EXPECT_TRUE(ReadFile(DataDir() + "/verlauf/" + versions.front().toStdString()) == line + "\r\n")
+      << "the old text is not the version";
 }
 
 // After "--" an argument that looks like an option is a file name.

@@ -127,6 +127,33 @@ TEST_F(SheetHistoryTest, KeepsEachNewTextOnceAndNoBlankOnes) {
   EXPECT_EQ(history_.ListAll().size(), 3u);
 }
 
+// The newest version is compared with a new text a piece of 1 MB at a time:
+// a big text is kept again exactly when it differs, wherever the difference is.
+TEST_F(SheetHistoryTest, ABigTextIsKeptAgainExactlyWhenItDiffers) {
+  const std::string big = std::string(3 * 1024 * 1024 + 17, 'x') + "\r\n";
+  std::string lastPiece = big;
+  lastPiece[big.size() - 3] = 'y';
+  std::string pieceStart = big;
+  pieceStart[1024 * 1024] = 'y';
+  const auto first = history_.Keep(1, big);
+  ASSERT_TRUE(first.ok());
+  struct Row {
+    const char* name;
+    const std::string* text;
+    bool kept;  // a new version
+  };
+  std::string newest = first.path;
+  for (const Row& row : {Row{"the same text", &big, false}, Row{"one byte other in the last piece", &lastPiece, true},
+                         Row{"that text again", &lastPiece, false},
+                         Row{"one byte other where a piece begins", &pieceStart, true}}) {
+    const auto kept = history_.Keep(1, *row.text);
+    ASSERT_TRUE(kept.ok()) << row.name;
+    EXPECT_EQ(kept.path != newest, row.kept) << row.name;
+    newest = kept.path;
+  }
+  EXPECT_EQ(history_.List(1).size(), 3u);
+}
+
 TEST_F(SheetHistoryTest, PrunesWhenItKeepsANewVersion) {
   QDir().mkpath(QString::fromStdString(Folder() + "/verlauf"));
   for (int day = 100; day < 112; ++day)

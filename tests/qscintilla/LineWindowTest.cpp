@@ -296,6 +296,9 @@ long ResidentBytes() {
 // whole held ten bytes a character; in windows the editor holds its text and
 // little more.
 TEST(LineWindows, HoldLittleMoreThanTheText) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory is not the editor's";
+#endif
   const std::string text = Repeat("Einkaufen \xc3\x84pfel Birnen 25,90 \xe2\x82\xac K\xc3\xa4se\tTermin ", 64 << 20);
   const long before = ResidentBytes();
   auto editor = MakeEditor("Courier New");

@@ -180,6 +180,9 @@ TEST(LineWindows, AfterChangesPlaceEveryCharacterWhereTheWholeLayoutDoes) {
   // A tab only every 10,000 bytes: a change in a block without one moves
   // the x of the blocks after it until the next tab takes the move up.
   const std::string sparse = Repeat(Repeat("abc ", 10000) + "\t", 60000);
+  // No space at all: blocks end every 4096 bytes.
+  const std::string solid(30000, 'a');
+  const std::string solidAgain = solid;
   struct Row {
     const std::string* text;
     Change change;
@@ -197,6 +200,10 @@ TEST(LineWindows, AfterChangesPlaceEveryCharacterWhereTheWholeLayoutDoes) {
       {&sparse, {"typed before a tab blocks away", 100, 0, "y"}},
       {&sparse, {"erased before it", 50, 3, ""}},
       {&sparse, {"typed just after it", 10002, 0, "zz"}},
+      {&solid, {"erased up to where a block begins", 4000, 96, ""}},
+      {&solid, {"erased from where a block begins", 4096, 50, ""}},
+      {&solidAgain, {"erased from a block's start to the next one's", 4096, 4096, ""}},
+      {&solidAgain, {"typed where a block begins", 8192, 0, "xyz"}},
       {&sparse, {"a line break typed in the middle", 30000, 0, "\n"}},
   };
   for (const char* face : {"Courier New", "Liberation Sans"}) {
@@ -280,6 +287,22 @@ TEST(LineWindows, AreDrawnAndHitAsTheWholeLayout) {
     EXPECT_TRUE(windowed[i] == whole[i]) << "scrolled to byte " << views[i].scrollTo;
     EXPECT_EQ(windowedHits[i], wholeHits[i]) << "scrolled to byte " << views[i].scrollTo;
   }
+}
+
+// A change the caret does not follow (made by a command, the caret at the
+// start) is drawn at once as the whole layout draws it.
+TEST(LineWindows, AChangeAwayFromTheCaretIsDrawnAsTheWholeLayout) {
+  const std::string text = std::string(5000, 'a') + Lines()[0].text;
+  std::vector<QImage> pictures;
+  for (int bytes : {kNever, kSmall}) {
+    WindowedFrom from(bytes);
+    auto editor = MakeEditor("Courier New");
+    SetText(*editor, text);
+    Drawn(*editor);
+    editor->SendScintilla(S::SCI_INSERTTEXT, 10UL, "xyz");
+    pictures.push_back(Drawn(*editor));
+  }
+  EXPECT_TRUE(pictures[0] == pictures[1]);
 }
 
 // Resident memory of the process, in bytes.

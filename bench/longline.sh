@@ -36,7 +36,7 @@ awk -F',' '
   {
     gsub(/"/, "")
     who = FILENAME ~ /debian/ ? "debian" : ($1 ~ /bare:0/ ? "kladdo" : "bare")
-    text = $1 ~ /lines:0/ ? "one 20 MB line" : "500 lines of 100 kB"
+    text = $1 ~ /lines:0/ ? "one 20 MB line" : ($1 ~ /lines:1/ ? "500 lines of 100 kB" : "20 MB among short")
     if ($1 ~ /LoadUntilDrawn/) {
       values[text SUBSEP "text drawn" SUBSEP who] = values[text SUBSEP "text drawn" SUBSEP who] " " $3
     } else {
@@ -48,9 +48,9 @@ awk -F',' '
   }
   END {
     printf "%-20s %-16s %10s %14s %14s %10s\n", "text", "figure", "Kladdo", "bare (own)", "bare (Debian)", "Kladdo/D"
-    split("one 20 MB line|500 lines of 100 kB", texts, "|")
+    split("one 20 MB line|500 lines of 100 kB|20 MB among short", texts, "|")
     split("text drawn|longest|page down|screen right|caret to end|type at end|caret to start|line end home|click", figures, "|")
-    for (t = 1; t <= 2; t++) for (f = 1; f <= 9; f++) {
+    for (t = 1; t <= 3; t++) for (f = 1; f <= 9; f++) {
       k = median(texts[t] SUBSEP figures[f] SUBSEP "kladdo")
       b = median(texts[t] SUBSEP figures[f] SUBSEP "bare")
       d = median(texts[t] SUBSEP figures[f] SUBSEP "debian")

@@ -43,9 +43,9 @@ static_assert(kFontSize == kladdo::TextEditor::kDesignedFontSize);
 
 // Arguments of both benchmarks: the editor (0 Kladdo, 1 a bare widget), the text.
 #ifdef KLADDO_BENCH_SYSTEM_QSCINTILLA
-const std::vector<std::vector<int64_t>> kArgs = {{1}, {0, 1}};
+const std::vector<std::vector<int64_t>> kArgs = {{1}, {0, 1, 2}};
 #else
-const std::vector<std::vector<int64_t>> kArgs = {{0, 1}, {0, 1}};
+const std::vector<std::vector<int64_t>> kArgs = {{0, 1}, {0, 1, 2}};
 #endif
 
 // Words of a note pad, umlauts included, strung together without line breaks.
@@ -62,10 +62,17 @@ std::string LongLine(std::size_t bytes) {
   return text;
 }
 
-// 20 MB in one line, or 50 MB as 500 lines of 100 kB.
+// 20 MB in one line, 50 MB as 500 lines of 100 kB, or the 20 MB line among
+// 60 short lines (a note with one line pasted into it).
 std::string LongLines(int kind) {
   if (kind == 0) return LongLine(20'000'000);
   std::string text;
+  if (kind == 2) {
+    for (int i = 0; i < 20; ++i) text += LongLine(40) + '\n';
+    text += LongLine(20'000'000) + '\n';
+    for (int i = 0; i < 40; ++i) text += LongLine(40) + '\n';
+    return text;
+  }
   const std::string line = LongLine(100'000);
   for (int i = 0; i < 500; ++i) text += line + '\n';
   return text;
@@ -110,7 +117,8 @@ double Millis(const std::function<void()>& step) {
   return t.nsecsElapsed() / 1e6;
 }
 
-// Arguments: 0 Kladdo / 1 bare QScintilla; 0 one 20 MB line / 1 500 lines of 100 kB.
+// Arguments: 0 Kladdo / 1 bare QScintilla; 0 one 20 MB line / 1 500 lines of
+// 100 kB / 2 the 20 MB line among short lines.
 void BM_LoadUntilDrawn(benchmark::State& state) {
   const bool kladdo = state.range(0) == 0;
   const std::string text = LongLines(static_cast<int>(state.range(1)));

@@ -55,8 +55,9 @@ bool NewerFirst(const HistoryVersion& a, const HistoryVersion& b) {
 }  // namespace
 
 std::string VersionName(int sheet, const QDateTime& time, int counter) {
+  const std::string number = counter > 1 ? std::to_string(counter) : std::string();
   return Concat({SheetStore::Letter(sheet), "_", time.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")).toStdString(),
-                 counter > 1 ? "_" + std::to_string(counter) : std::string(), ".txt"});
+                 number.empty() ? "" : "_", number, ".txt"});
 }
 
 std::optional<HistoryVersion> ParseVersionName(std::string_view name) {

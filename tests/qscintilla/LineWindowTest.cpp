@@ -4,6 +4,7 @@
 // changes too, it is drawn alike, and its layout does not grow with the line.
 #include <gtest/gtest.h>
 
+#include "BareEditor.h"
 #include <Qsci/qsciscintilla.h>
 
 #include <QImage>
@@ -18,9 +19,8 @@ namespace Scintilla {
 int SetWindowedFrom(int bytes) noexcept;
 }
 
+namespace kladdo::testing {
 namespace {
-
-using S = QsciScintillaBase;
 
 // Lines of this many bytes and more are laid out in windows while it lives.
 class WindowedFrom {
@@ -37,42 +37,6 @@ class WindowedFrom {
 constexpr int kSmall = 1000;       // every line of the tests in windows
 constexpr int kNever = 1 << 30;    // every line laid out whole
 
-long Sci(QsciScintilla& editor, unsigned int message, unsigned long w = 0, long l = 0) {
-  return editor.SendScintilla(message, w, l);
-}
-
-std::unique_ptr<QsciScintilla> MakeEditor(const char* face, int width = 600) {
-  auto editor = std::make_unique<QsciScintilla>();
-  editor->setUtf8(true);
-  QFont font(QString::fromLatin1(face));
-  font.setStyleStrategy(QFont::NoAntialias);
-  font.setPointSize(15);
-  editor->setFont(font);
-  Sci(*editor, S::SCI_SETFONTQUALITY, S::SC_EFF_QUALITY_NON_ANTIALIASED);
-  for (unsigned long margin = 0; margin < 5; ++margin) Sci(*editor, S::SCI_SETMARGINWIDTHN, margin, 0);
-  Sci(*editor, S::SCI_SETMARGINLEFT, 0, 0);
-  Sci(*editor, S::SCI_SETHSCROLLBAR, 0);
-  Sci(*editor, S::SCI_SETVSCROLLBAR, 0);
-  Sci(*editor, S::SCI_SETCARETSTYLE, S::CARETSTYLE_INVISIBLE);
-  editor->resize(width, 80);
-  editor->show();
-  if (!QTest::qWaitForWindowExposed(editor.get())) ADD_FAILURE() << "editor not shown";
-  return editor;
-}
-
-void SetText(QsciScintilla& editor, const std::string& text) {
-  editor.SendScintilla(S::SCI_SETTEXT, static_cast<unsigned long>(0), text.c_str());
-}
-
-std::string Text(QsciScintilla& editor) {
-  const long length = Sci(editor, S::SCI_GETLENGTH);
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  editor.SendScintilla(S::SCI_GETTEXT, static_cast<unsigned long>(length + 1), text.data());
-  text.resize(static_cast<std::size_t>(length));
-  return text;
-}
-
-long X(QsciScintilla& editor, long pos) { return Sci(editor, S::SCI_POINTXFROMPOSITION, 0, pos); }
 
 // The x of every character of the first line, from its end back to its
 // start (so that the windows are asked for in an order a walk would not).
@@ -90,6 +54,19 @@ std::string Repeat(const std::string& piece, std::size_t bytes) {
   std::string out;
   while (out.size() < bytes) out += piece;
   return out;
+}
+
+// Every x of the windowed layout (from AllX) as the whole layout's; in a
+// proportional face, measured in other pieces, to a pixel either way.
+void ExpectSameX(const std::vector<long>& windowed, const std::vector<long>& whole, const char* face) {
+  ASSERT_EQ(windowed.size(), whole.size());
+  const long tolerance = std::strcmp(face, "Courier New") == 0 ? 0 : 1;
+  long mismatches = 0;
+  for (std::size_t i = 0; i < whole.size(); ++i)
+    if (std::abs(windowed[i] - whole[i]) > tolerance && ++mismatches <= 3)
+      ADD_FAILURE() << "character " << whole.size() - 1 - i << " from the start: x " << windowed[i] << ", whole "
+                    << whole[i];
+  EXPECT_EQ(mismatches, 0);
 }
 
 struct LineCase {
@@ -130,15 +107,7 @@ TEST(LineWindows, PlaceEveryCharacterWhereTheWholeLayoutDoes) {
         SetText(*editor, c.text);
         windowed = AllX(*editor);
       }
-      ASSERT_EQ(windowed.size(), whole.size());
-      // A proportional face is measured in other pieces: a pixel either way.
-      const long tolerance = std::strcmp(face, "Courier New") == 0 ? 0 : 1;
-      long mismatches = 0;
-      for (std::size_t i = 0; i < whole.size(); ++i)
-        if (std::abs(windowed[i] - whole[i]) > tolerance && ++mismatches <= 3)
-          ADD_FAILURE() << "character " << whole.size() - 1 - i << " from the start: x " << windowed[i]
-                        << ", whole " << whole[i];
-      EXPECT_EQ(mismatches, 0);
+      ExpectSameX(windowed, whole, face);
     }
   }
 }
@@ -161,14 +130,7 @@ void ExpectAsWholeLayout(QsciScintilla& editor, const char* face) {
     SetText(*fresh, Text(editor));
     whole = AllX(*fresh);
   }
-  ASSERT_EQ(windowed.size(), whole.size());
-  const long tolerance = std::strcmp(face, "Courier New") == 0 ? 0 : 1;
-  long mismatches = 0;
-  for (std::size_t i = 0; i < whole.size(); ++i)
-    if (std::abs(windowed[i] - whole[i]) > tolerance && ++mismatches <= 3)
-      ADD_FAILURE() << "character " << whole.size() - 1 - i << " from the start: x " << windowed[i] << ", whole "
-                    << whole[i];
-  EXPECT_EQ(mismatches, 0);
+  ExpectSameX(windowed, whole, face);
 }
 
 // After each change the line in windows is laid out again only where it
@@ -234,10 +196,6 @@ TEST(LineWindows, AfterChangesPlaceEveryCharacterWhereTheWholeLayoutDoes) {
   }
 }
 
-QImage Drawn(QsciScintilla& editor) {
-  editor.viewport()->repaint();
-  return editor.viewport()->grab().toImage();
-}
 
 // Scrolled anywhere, with the caret and a selection far away or close by,
 // the line in windows is drawn to the pixel as the whole layout draws it;
@@ -342,3 +300,4 @@ TEST(LineWindows, HoldLittleMoreThanTheText) {
 }
 
 }  // namespace
+}  // namespace kladdo::testing

@@ -4,6 +4,7 @@
 // part of it on screen is drawn as if it were the whole line.
 #include <gtest/gtest.h>
 
+#include "BareEditor.h"
 #include <Qsci/qsciscintilla.h>
 
 #include <QImage>
@@ -12,9 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace kladdo::testing {
 namespace {
-
-using S = QsciScintillaBase;
 
 // Words of a note, umlauts, a euro sign and, if asked for, now and then a
 // tab, on one line.
@@ -28,52 +28,6 @@ std::string LongText(std::size_t bytes, bool tabs = true) {
     text += ' ';
   }
   return text;
-}
-
-long Sci(QsciScintilla& editor, unsigned int message, unsigned long w = 0, long l = 0) {
-  return editor.SendScintilla(message, w, l);
-}
-
-// A bare editor as a program sets it up: UTF-8, a fixed-pitch font, no
-// margins, no scroll bars, no caret, so that only the text is drawn. At 15
-// points (20 pixels) a character of Liberation Mono is 12 pixels wide, so a
-// line scrolled by whole characters lies on the same pixels.
-std::unique_ptr<QsciScintilla> MakeEditor(const char* face = "Courier New", int width = 600) {
-  auto editor = std::make_unique<QsciScintilla>();
-  editor->setUtf8(true);
-  QFont font(QString::fromLatin1(face));
-  font.setStyleStrategy(QFont::NoAntialias);
-  font.setPointSize(15);
-  editor->setFont(font);
-  Sci(*editor, S::SCI_SETFONTQUALITY, S::SC_EFF_QUALITY_NON_ANTIALIASED);
-  for (unsigned long margin = 0; margin < 5; ++margin) Sci(*editor, S::SCI_SETMARGINWIDTHN, margin, 0);
-  Sci(*editor, S::SCI_SETMARGINLEFT, 0, 0);
-  Sci(*editor, S::SCI_SETHSCROLLBAR, 0);
-  Sci(*editor, S::SCI_SETVSCROLLBAR, 0);
-  Sci(*editor, S::SCI_SETCARETSTYLE, S::CARETSTYLE_INVISIBLE);
-  editor->resize(width, 80);
-  editor->show();
-  if (!QTest::qWaitForWindowExposed(editor.get())) ADD_FAILURE() << "editor not shown";
-  return editor;
-}
-
-void SetText(QsciScintilla& editor, const std::string& text) {
-  editor.SendScintilla(S::SCI_SETTEXT, static_cast<unsigned long>(0), text.c_str());
-}
-
-std::string Text(QsciScintilla& editor) {
-  const long length = Sci(editor, S::SCI_GETLENGTH);
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  editor.SendScintilla(S::SCI_GETTEXT, static_cast<unsigned long>(length + 1), text.data());
-  text.resize(static_cast<std::size_t>(length));
-  return text;
-}
-
-long X(QsciScintilla& editor, long pos) { return Sci(editor, S::SCI_POINTXFROMPOSITION, 0, pos); }
-
-QImage Drawn(QsciScintilla& editor) {
-  editor.viewport()->repaint();
-  return editor.viewport()->grab().toImage();
 }
 
 // --- the caret's column --------------------------------------------------------
@@ -318,3 +272,4 @@ TEST(LongLineKeys, BackspaceUnindentsOnlyWhereSwitchedOn) {
 }
 
 }  // namespace
+}  // namespace kladdo::testing

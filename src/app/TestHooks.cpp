@@ -13,6 +13,17 @@
 #include "platform/TextEditor.h"
 
 namespace kladdo {
+namespace {
+
+// The process's peak resident memory (VmHWM) in KiB, into the file.
+void WritePeakMemory(const std::string& path) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) std::ofstream(path) << std::stol(line.substr(6)) << '\n';
+}
+
+}  // namespace
 
 std::shared_ptr<Dialogs> TestDialogsFromEnvironment() {
   const char* log = std::getenv("KLADDO_TEST_DIALOG_LOG");
@@ -48,12 +59,8 @@ void ConnectTestHooks(MainWindow& window, const std::shared_ptr<Dialogs>& testDi
   // Memory measurements: the peak resident memory (VmHWM, in KiB) is
   // written to the file as the program ends, after the last save.
   if (const char* peakFile = std::getenv("KLADDO_TEST_PEAK_FILE"))
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [path = std::string(peakFile)] {
-      std::ifstream status("/proc/self/status");
-      std::string line;
-      while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) std::ofstream(path) << std::stol(line.substr(6)) << '\n';
-    });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp,
+                     [path = std::string(peakFile)] { WritePeakMemory(path); });
   // Start-up measurements: closed as a user would once the window is up.
   if (std::getenv("KLADDO_QUIT_AFTER_START"))
     QObject::connect(&window, &MainWindow::started, &window, &QWidget::close, Qt::QueuedConnection);

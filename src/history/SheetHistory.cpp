@@ -11,9 +11,7 @@
 #include <cerrno>
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "sheets/Concat.h"
 #include "sheets/DataFolder.h"
@@ -342,26 +340,7 @@ std::string SheetHistory::NewestIfEqual(int sheet, std::string_view fileBytes) c
   const std::vector<HistoryVersion>& all = Listing();
   const auto newest = std::find_if(all.begin(), all.end(), [sheet](const auto& v) { return v.sheet == sheet; });
   if (newest == all.end() || newest->size != fileBytes.size()) return {};
-  // Compared a piece at a time: a big sheet's version is not read whole
-  // beside the text it is compared with.
-  const int fd = ::open(newest->path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return {};
-  std::string piece(std::size_t{1} << 20, '\0');
-  std::size_t at = 0;
-  bool same = true;
-  while (same) {
-    const ssize_t got = ::read(fd, piece.data(), piece.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      same = got == 0 && at == fileBytes.size();
-      break;
-    }
-    const auto n = static_cast<std::size_t>(got);
-    same = at + n <= fileBytes.size() && fileBytes.compare(at, n, std::string_view(piece.data(), n)) == 0;
-    at += n;
-  }
-  ::close(fd);
-  return same ? newest->path : std::string();
+  return FileHolds(newest->path, fileBytes) ? newest->path : std::string();
 }
 
 void SheetHistory::Prune() { PruneListed(ListAll()); }

@@ -122,4 +122,25 @@ Result ReadFileBytes(const std::string& path, std::string& data) {
   return {};
 }
 
+bool FileHolds(const std::string& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;
+  std::string piece(std::size_t{1} << 20, '\0');
+  std::size_t at = 0;
+  bool same = true;
+  while (same) {
+    const ssize_t got = ::read(fd, piece.data(), piece.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      same = got == 0 && at == bytes.size();
+      break;
+    }
+    const auto n = static_cast<std::size_t>(got);
+    same = at + n <= bytes.size() && bytes.compare(at, n, std::string_view(piece.data(), n)) == 0;
+    at += n;
+  }
+  ::close(fd);
+  return same;
+}
+
 }  // namespace kladdo

@@ -39,6 +39,9 @@ void SetReadLimitForTesting(std::uint64_t bytes);
 // larger than ReadLimit() is refused before it is read, and a pipe whose
 // writer goes quiet for a second without ending is given up.
 Result ReadFileBytes(const std::string& path, std::string& data);
+// True when the file (not a link) holds exactly these bytes; compared 1 MB
+// at a time, so a big file is never read whole beside them.
+bool FileHolds(const std::string& path, std::string_view bytes);
 
 // An empty string with room for `capacity` bytes, in memory the kernel may
 // back with 2 MB pages: a big copy made while the user types costs its page

@@ -5,9 +5,6 @@
 #include <QProcess>
 #include <QTest>
 
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <csignal>
 #include <filesystem>
@@ -49,23 +46,11 @@ TEST_F(ProcessTest, HelpAndVersionPrintAndEndWithoutAWindow) {
   }
 }
 
-// Runs the program to its end, nothing on screen; gives the peak memory it
-// reports in bytes (-1 when it failed). The child's own rusage would not do:
-// a spawned child inherits its parent's peak.
-long PeakOfRun(const std::string& exe, const std::vector<std::string>& arguments,
-               std::vector<std::string> environment, const std::string& peakFile) {
-  environment.push_back("KLADDO_TEST_PEAK_FILE=" + peakFile);
-  std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  ::unlink(peakFile.c_str());
-  pid_t pid = 0;
-  if (::posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+// Runs the program to its end, nothing on screen (Launch); gives the peak
+// memory it reports in bytes, -1 when it failed. The child's own rusage
+// would not do: a child inherits its parent's peak.
+long PeakOfRun(QProcess& p, const std::string& peakFile) {
+  if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return -1;
   const std::string kib = ReadFile(peakFile);
   return kib.empty() ? -1 : std::stol(kib) * 1024;
 }
@@ -82,23 +67,18 @@ TEST_F(ProcessTest, ALineOfAHundredMegabytesNeedsAtMostThreeTimesItsSize) {
   std::string line;
   while (line.size() < 100'000'000) line += piece;
   const double size = static_cast<double>(line.size());
-  const std::vector<std::string> environment = {
-      "QT_QPA_PLATFORM=offscreen", "KLADDO_QUIT_AFTER_START=1", "HOME=" + Dir(),
-      "XDG_DATA_HOME=" + Dir() + "/userdata", "XDG_STATE_HOME=" + Dir() + "/state",
-      "XDG_RUNTIME_DIR=" + Dir() + "/runtime"};
-  ::mkdir((Dir() + "/runtime").c_str(), 0700);
+  const std::string peakFile = Dir() + "/peak";
+  ScopedEnvironment environment;
+  environment.Set("KLADDO_TEST_PEAK_FILE", peakFile);
 
   const std::string path = Dir() + "/eine-zeile.txt";
   WriteFile(path, line);
-  const std::string peakFile = Dir() + "/peak";
-  const long opened = PeakOfRun(ExePath(), {path}, environment, peakFile);
+  const long opened = PeakOfRun(Launch("", {}, {QString::fromStdString(path)}, 0, true), peakFile);
   ASSERT_GT(opened, 0) << "the run failed";
   EXPECT_LE(opened, 3.0 * size) << "opened: peak " << opened / 1e6 << " MB for " << size / 1e6 << " MB";
   EXPECT_TRUE(SheetFile(1) == line + "\r\n") << "the line is not sheet a";
 
-  std::vector<std::string> typing = environment;
-  typing.push_back("KLADDO_TEST_INPUT=Anfang ");
-  const long typed = PeakOfRun(ExePath(), {}, typing, peakFile);
+  const long typed = PeakOfRun(Launch("Anfang ", {}, {}, 0, true), peakFile);
   ASSERT_GT(typed, 0) << "the run failed";
   EXPECT_LE(typed, 3.0 * size) << "typed into: peak " << typed / 1e6 << " MB for " << size / 1e6 << " MB";
   EXPECT_TRUE(SheetFile(1) == "Anfang " + line + "\r\n") << "the typed text is not in sheet a";

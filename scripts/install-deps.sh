@@ -9,6 +9,8 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev libqscintilla2-qt6-dev libgl-dev
+  # Qt's text layout engine, which places right-to-left words (cmake/qscintilla).
+  qt6-base-private-dev
   # The build fetches Debian's QScintilla source package over HTTPS (the
   # certificates: a fresh system has none), unpacks and patches it
   # (cmake/qscintilla); Debian's shared library stays for

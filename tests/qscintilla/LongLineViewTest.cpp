@@ -8,6 +8,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QImage>
+#include <algorithm>
 #include <QTest>
 #include <memory>
 #include <string>
@@ -229,7 +230,8 @@ Ink InkOfLine(const QImage& image, int line, int lineHeight) {
 
 // A line of Hebrew or Arabic words alone was not drawn at all; it is drawn
 // from the left edge, as wide as Qt lays it out, like a line that mixes it
-// with Latin letters.
+// with Latin letters. Such a line reads from the right: the caret at its
+// start stands at its right end, at its end on the left.
 TEST(RightToLeftDrawing, LinesOfRightToLeftWordsAreDrawn) {
   auto editor = MakeEditor();
   SetText(*editor, "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d\n"
@@ -242,10 +244,12 @@ TEST(RightToLeftDrawing, LinesOfRightToLeftWordsAreDrawn) {
     const long start = Sci(*editor, S::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
     const long end = Sci(*editor, S::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
     const Ink ink = InkOfLine(image, line, lineHeight);
+    const long left = std::min(X(*editor, start), X(*editor, end));
+    const long right = std::max(X(*editor, start), X(*editor, end));
     EXPECT_GT(ink.count, 50) << "drawn";
-    EXPECT_GT(X(*editor, end), X(*editor, start)) << "the line has its width";
-    EXPECT_LE(ink.right, X(*editor, end) + 2) << "within it";
-    EXPECT_LE(ink.left, X(*editor, start) + 4);
+    EXPECT_GT(right, left + 50) << "the line has its width";
+    EXPECT_LE(ink.right, right + 2) << "within it";
+    EXPECT_LE(ink.left, left + 4);
   }
 }
 

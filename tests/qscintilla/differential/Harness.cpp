@@ -9,8 +9,10 @@
 #include <QCryptographicHash>
 #include <QFont>
 #include <QImage>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -73,6 +75,40 @@ void PrintPicture(QsciScintilla& e, const char* what) {
   std::printf("%s %s %ld\n", what, QCryptographicHash::hash(bits, QCryptographicHash::Sha256).toHex().constData(), dark);
 }
 
+// What Qt's own text layout says of the first line, laid out as a paragraph
+// from left to right as QScintilla draws it: where the caret stands before
+// each character (by byte), and which position a point hits. The oracle
+// for lines with right-to-left words, where the two libraries differ.
+void PrintQtLayout(QsciScintilla& e, const QFont& font, const std::string& text) {
+  const std::string first = text.substr(0, text.find('\n'));
+  const QString line = QString::fromUtf8(first.data(), static_cast<qsizetype>(first.size()));
+  QTextLayout layout(line, font, e.viewport());
+  QTextOption leftToRight;
+  leftToRight.setTextDirection(Qt::LeftToRight);
+  layout.setTextOption(leftToRight);
+  layout.beginLayout();
+  const QTextLine textLine = layout.createLine();
+  layout.endLayout();
+  std::vector<long> byteOf;
+  long byte = 0;
+  for (int unit = 0; unit < line.size(); ++unit) {
+    byteOf.push_back(byte);
+    const char32_t c = line[unit].unicode();
+    if (line[unit].isHighSurrogate()) continue;
+    byte += line[unit].isLowSurrogate() ? 4 : c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+  }
+  byteOf.push_back(byte);
+  // Where the text begins in the window: after the margins.
+  long origin = Sci(e, S::SCI_GETMARGINLEFT);
+  for (unsigned long margin = 0; margin < 5; ++margin) origin += Sci(e, S::SCI_GETMARGINWIDTHN, margin);
+  for (int unit = 0; unit <= line.size(); ++unit)
+    if (unit == line.size() || !line[unit].isLowSurrogate())
+      std::printf("qtpos %ld %ld\n", byteOf[static_cast<std::size_t>(unit)], origin + std::lround(textLine.cursorToX(unit)));
+  for (int x = 0; x < 400; x += 7)
+    if (x >= origin && x - origin < textLine.naturalTextWidth())
+      std::printf("qthit %d %ld\n", x, byteOf[static_cast<std::size_t>(textLine.xToCursor(x - origin))]);
+}
+
 void Print(QsciScintilla& e, const Case& c) {
   std::printf("case %s | %s\n", c.face.c_str(), c.name.c_str());
   const long length = Sci(e, S::SCI_GETLENGTH);
@@ -120,6 +156,7 @@ int main(int argc, char** argv) {
     editor.SendScintilla(S::SCI_SETFONTQUALITY, S::SC_EFF_QUALITY_NON_ANTIALIASED);
     editor.SendScintilla(S::SCI_SETTEXT, 0UL, c.text.c_str());
     Print(editor, c);
+    if (c.name.find("right to left") != std::string::npos && c.text.size() < 4000) PrintQtLayout(editor, font, c.text);
   }
   return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -7,8 +7,12 @@ Where the stock library is right the two must agree: every character's x and
 y, every hit test, the picture to the pixel (a line of over 4,000 bytes in a
 proportional face: x to a pixel, see below). Where it is known to be wrong the
 built one must be right instead:
-  - a line of right-to-left words only: stock draws nothing; ours draws it,
-    its positions growing along the line;
+  - a line of right-to-left words only: stock draws nothing; ours draws it;
+  - the caret and the hit test in a line with right-to-left words: stock puts
+    them where the characters would stand read from left to right; ours
+    where Qt's own text layout puts them (the harness prints what it says,
+    "qtpos" and "qthit", for the first line), to a pixel. The selection
+    follows the characters, so its picture differs from stock's there too;
   - past x = 262,144 stock loses pixels (its positions are floats); ours stays
     exact: a text that repeats every 10 characters moves on by the same width
     every 10 characters.
@@ -29,27 +33,21 @@ def run(harness):
     for line in out.splitlines():
         kind, _, rest = line.partition(" ")
         if kind == "case":
-            current = cases.setdefault(rest, {"pos": {}, "hit": {}, "picture": None, "selected": None})
+            current = cases.setdefault(rest, {"pos": {}, "hit": {}, "picture": None, "selected": None,
+                                              "qtpos": {}, "qthit": {}})
         elif kind == "pos":
             pos, x, y = map(int, rest.split())
             current["pos"][pos] = (x, y)
         elif kind == "hit":
             x, pos = map(int, rest.split())
             current["hit"][x] = pos
+        elif kind in ("qtpos", "qthit"):
+            key, value = map(int, rest.split())
+            current[kind][key] = value
         elif kind in ("picture", "selected"):
             digest, dark = rest.split()
             current[kind] = (digest, int(dark))
     return cases
-
-
-def grows_along_each_line(positions):
-    last = {}
-    for pos in sorted(positions):
-        x, y = positions[pos]
-        if y in last and x < last[y]:
-            return False
-        last[y] = x
-    return True
 
 
 def main():
@@ -61,13 +59,32 @@ def main():
         b, s = built[name], stock.get(name)
         if s is None:
             continue
+        if b["qtpos"]:
+            # The first line against Qt's own layout: caret and hits.
+            first = [p for p in b["qtpos"] if b["pos"].get(p, (0, 1))[1] == b["pos"][0][1]]
+            off = [p for p in first if abs(b["pos"][p][0] - b["qtpos"][p]) > 1]
+            if off:
+                p = off[0]
+                problems.append(f"{name}: the caret stands apart from Qt's at {len(off)} positions, "
+                                f"first {p}: {b['pos'][p][0]} vs {b['qtpos'][p]}")
+            hits = [x for x in b["qthit"] if b["hit"].get(x) != b["qthit"][x]]
+            if hits:
+                problems.append(f"{name}: hit test apart from Qt's at x {hits[:5]}")
+            stock_off = (any(abs(s["pos"][p][0] - b["qtpos"][p]) > 1 for p in first if p in s["pos"]) or
+                         any(s["hit"].get(x) != b["qthit"][x] for x in b["qthit"]))
+            if stock_off:
+                mended += 1
+                if name.endswith(RIGHT_TO_LEFT_ONLY):
+                    if b["picture"][1] == 0:
+                        problems.append(f"{name}: nothing drawn")
+                elif b["picture"] != s["picture"]:
+                    problems.append(f"{name}: the picture differs ({b['picture'][1]} vs {s['picture'][1]} dark pixels)")
+                continue
         if name.endswith(RIGHT_TO_LEFT_ONLY):
             if s["picture"][1] == 0:
                 mended += 1
             if b["picture"][1] == 0:
                 problems.append(f"{name}: nothing drawn")
-            if not grows_along_each_line(b["pos"]):
-                problems.append(f"{name}: positions fall along a line")
             continue
         if name.endswith(VERY_LONG):
             exact = {p: xy for p, xy in s["pos"].items() if xy[0] < STOCK_EXACT_BELOW}

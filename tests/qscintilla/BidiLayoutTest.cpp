@@ -31,6 +31,12 @@ struct Sample {
   std::string bytes;
 };
 
+std::string LongHebrew() {
+  std::string line;
+  for (int i = 0; i < 40; ++i) line += kShalom + " " + kOlam + " ";
+  return line + "x";
+}
+
 std::vector<Sample> Samples() {
   return {
       {"a Hebrew word among German", "Name: " + kShalom + " und mehr"},
@@ -41,6 +47,9 @@ std::vector<Sample> Samples() {
       {"beginning right to left", kShalom + " abc " + kOlam + " 3.5"},
       {"vowel marks", "x " + kVowelled + " y"},
       {"umlauts and an emoji", "\xc3\xa4 " + kShalom + " \xf0\x9f\x91\x8d " + kOlam + " \xc3\xbc"},
+      // Longer than the pieces a line is drawn in: the words must still read
+      // from the right across the whole line.
+      {"a long line of Hebrew words", LongHebrew()},
   };
 }
 
@@ -350,6 +359,7 @@ TEST(RightToLeftSelection, CoversTheSelectedCharactersAsQtDrawsThem) {
     for (const Selected& selected : Selections(text, qt)) {
       SCOPED_TRACE(std::string(text.name) + ", " + selected.name);
       Sci(*editor, S::SCI_SETSEL, static_cast<unsigned long>(selected.from), selected.to);
+      Sci(*editor, S::SCI_SETXOFFSET, 0);  // the line's start in view, as in Qt's picture
       const QImage drawn = Drawn(*editor).convertToFormat(QImage::Format_RGB32);
       const QImage expected = QtSelected(qt, selected.from, selected.to, drawn.width(), lineHeight);
       const std::set<int> selection = Columns(expected, lineHeight, kSelectionBack);

@@ -4,11 +4,10 @@
 // caret at the edge clicked nearest, as Qt's own text layout has them.
 #include <gtest/gtest.h>
 
-#include <QPainter>
 #include <QTest>
-#include <QTextLayout>
 
 #include "AppFixture.h"
+#include "QtLineLayout.h"
 #include "app/MainWindow.h"
 #include "platform/TextEditor.h"
 
@@ -24,29 +23,7 @@ class RightToLeftSheetTest : public AppFixture {};
 // Where Qt draws the characters from unit to end of a line in the editor's
 // font: the columns a selection of them covers, from the text's start.
 std::pair<int, int> QtColumns(TextEditor& editor, const QString& line, int unit, int end) {
-  QTextLayout layout(line, editor.font(), editor.viewport());
-  QTextOption leftToRight;
-  leftToRight.setTextDirection(Qt::LeftToRight);
-  layout.setTextOption(leftToRight);
-  layout.beginLayout();
-  const QTextLine textLine = layout.createLine();
-  layout.endLayout();
-  QImage image(static_cast<int>(textLine.naturalTextWidth()) + 4, 4, QImage::Format_RGB32);
-  image.fill(Qt::white);
-  QPainter painter(&image);
-  QTextLayout::FormatRange range;
-  range.start = unit;
-  range.length = end - unit;
-  range.format.setBackground(QColor(0, 0, 255));
-  layout.draw(&painter, QPointF(0, 0), {range});
-  painter.end();
-  int left = -1, right = -1;
-  for (int x = 0; x < image.width(); ++x)
-    if (image.pixel(x, 1) == qRgb(0, 0, 255)) {
-      if (left < 0) left = x;
-      right = x;
-    }
-  return {left, right};
+  return QtLineLayout(line, editor.font(), editor.viewport()).SelectedColumns(unit, end);
 }
 
 TEST_F(RightToLeftSheetTest, KeysAndTheMouseFindTheLettersWhereTheyAreDrawn) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "BareEditor.h"
+#include "QtLineLayout.h"
 
 #include <QPainter>
 #include <QTextLayout>
@@ -56,10 +57,14 @@ std::vector<Sample> Samples() {
 // Qt's layout of one line as the editor draws it, and the byte each UTF-16
 // unit begins at.
 struct QtLine {
-  std::unique_ptr<QTextLayout> layout;
-  QTextLine line;
-  std::vector<long> byteOf;  // one more, for the end
+  QtLineLayout qt;
   QString text;
+  std::vector<long> byteOf;  // one more, for the end
+  QTextLayout* layout;
+  QTextLine line;
+
+  QtLine(const QString& text_, const QFont& font, QPaintDevice* device)
+      : qt(text_, font, device), text(text_), layout(qt.layout.get()), line(qt.line) {}
 
   int UnitOf(long byte) const {
     return static_cast<int>(std::lower_bound(byteOf.begin(), byteOf.end(), byte) - byteOf.begin());
@@ -74,15 +79,7 @@ QFont EditorFont(const char* face) {
 }
 
 QtLine LayOut(const std::string& bytes, const char* face, QPaintDevice* device) {
-  QtLine out;
-  out.text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  out.layout = std::make_unique<QTextLayout>(out.text, EditorFont(face), device);
-  QTextOption leftToRight;
-  leftToRight.setTextDirection(Qt::LeftToRight);
-  out.layout->setTextOption(leftToRight);
-  out.layout->beginLayout();
-  out.line = out.layout->createLine();
-  out.layout->endLayout();
+  QtLine out(QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())), EditorFont(face), device);
   long byte = 0;
   for (int unit = 0; unit < out.text.size(); ++unit) {
     out.byteOf.push_back(byte);
@@ -102,25 +99,9 @@ struct Cell {
   bool drawn = false;
 };
 
-Cell QtCell(const QtLine& qt, int unit, int end, int height) {
-  const int width = static_cast<int>(qt.line.naturalTextWidth()) + 4;
-  QImage image(width, height, QImage::Format_RGB32);
-  image.fill(Qt::white);
-  QPainter painter(&image);
-  QTextLayout::FormatRange range;
-  range.start = unit;
-  range.length = end - unit;
-  range.format.setBackground(QColor(0, 0, 255));
-  qt.layout->draw(&painter, QPointF(0, 0), {range});
-  painter.end();
-  Cell cell;
-  for (int x = 0; x < width; ++x)
-    if (image.pixel(x, 1) == qRgb(0, 0, 255)) {
-      if (!cell.drawn) cell.left = x;
-      cell.right = x + 1;
-      cell.drawn = true;
-    }
-  return cell;
+Cell QtCell(const QtLine& qt, int unit, int end) {
+  const auto [left, right] = qt.qt.SelectedColumns(unit, end);
+  return Cell{static_cast<double>(left), static_cast<double>(right + 1), left >= 0};
 }
 
 // Each caret stop of the line: between two characters Qt draws side by side
@@ -135,12 +116,11 @@ Cell QtCell(const QtLine& qt, int unit, int end, int height) {
 void CheckCaret(QsciScintilla& editor, const std::string& bytes, const char* face, long xOffset = 0,
                 long fromByte = 0) {
   const QtLine qt = LayOut(bytes, face, editor.viewport());
-  const int height = static_cast<int>(Sci(editor, S::SCI_TEXTHEIGHT, 0));
   std::vector<int> stops;
   for (int unit = qt.UnitOf(fromByte); unit <= qt.text.size(); ++unit)
     if (unit == qt.text.size() || qt.layout->isValidCursorPosition(unit)) stops.push_back(unit);
   std::vector<Cell> cells;
-  for (std::size_t i = 0; i + 1 < stops.size(); ++i) cells.push_back(QtCell(qt, stops[i], stops[i + 1], height));
+  for (std::size_t i = 0; i + 1 < stops.size(); ++i) cells.push_back(QtCell(qt, stops[i], stops[i + 1]));
   const auto overlap = [](const Cell& a, const Cell& b) {
     return a.drawn && b.drawn && std::min(a.right, b.right) - std::max(a.left, b.left) > 1.5;
   };

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Platform.h"
+#include "QtLineLayout.h"
 #include "Scintilla.h"
 
 namespace Scintilla {
@@ -32,13 +33,8 @@ using Scintilla::XYPOSITION;
 // told apart the way QScintilla does.
 std::vector<XYPOSITION> LayoutPositions(const QFont& font, QPaintDevice* device, const std::string& bytes) {
   const QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  QTextLayout layout(text, font, device);
-  QTextOption leftToRight;
-  leftToRight.setTextDirection(Qt::LeftToRight);
-  layout.setTextOption(leftToRight);
-  layout.beginLayout();
-  const QTextLine line = layout.createLine();
-  layout.endLayout();
+  const kladdo::testing::QtLineLayout qt(text, font, device);
+  const QTextLine& line = qt.line;
   std::vector<XYPOSITION> positions(bytes.size());
   std::size_t byte = 0;
   for (int unit = 0; unit < text.size() && byte < bytes.size();) {

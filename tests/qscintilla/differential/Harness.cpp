@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QTextLayout>
 
+#include "QtLineLayout.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -82,13 +84,8 @@ void PrintPicture(QsciScintilla& e, const char* what) {
 void PrintQtLayout(QsciScintilla& e, const QFont& font, const std::string& text) {
   const std::string first = text.substr(0, text.find('\n'));
   const QString line = QString::fromUtf8(first.data(), static_cast<qsizetype>(first.size()));
-  QTextLayout layout(line, font, e.viewport());
-  QTextOption leftToRight;
-  leftToRight.setTextDirection(Qt::LeftToRight);
-  layout.setTextOption(leftToRight);
-  layout.beginLayout();
-  const QTextLine textLine = layout.createLine();
-  layout.endLayout();
+  const kladdo::testing::QtLineLayout qt(line, font, e.viewport());
+  const QTextLine& textLine = qt.line;
   std::vector<long> byteOf;
   long byte = 0;
   for (int unit = 0; unit < line.size(); ++unit) {

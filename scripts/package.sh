@@ -92,6 +92,16 @@ for dep in "${deps[@]}"; do
   pkg=${dep%% *}
   have=$(dpkg-query -W -f='${Version}' "$pkg" 2>/dev/null | head -n1)
   if [ -z "$have" ]; then
+    # A virtual package (qt6-base-abi, Debian's marker of one Qt release):
+    # an installed package provides it, in the version it names.
+    provided=$(dpkg-query -W -f='${db:Status-Abbrev} ${Provides}\n' 2>/dev/null | grep '^ii' | cut -c5- |
+      tr ',' '\n' | sed 's/^ *//' | grep -E "^$pkg( |$)" | head -n1)
+    if [ -n "$provided" ]; then
+      have=$(sed -n 's/.*(= *\([^)]*\)).*/\1/p' <<<"$provided")
+      [ -n "$have" ] || have=0
+    fi
+  fi
+  if [ -z "$have" ]; then
     unmet+=("$dep (not installed)")
     continue
   fi

@@ -3,6 +3,8 @@
 // reads the texts from the real widgets.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -66,6 +68,13 @@ void ExpectGerman(const Seen& seen, const QStringList& expected) {
   for (const QString& text : kEnglish)
     EXPECT_FALSE(seen.texts.contains(text)) << text.toStdString() << " in " << seen.texts.join(" | ").toStdString();
 }
+
+// The locale comes from LANG alone, as CTest sets it for each run: what
+// would override it goes before the application starts.
+[[maybe_unused]] const bool kLocaleFromLangAlone = [] {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LC_NUMERIC", "LC_TIME", "LANGUAGE"}) unsetenv(name);
+  return true;
+}();
 
 class GermanTextsTest : public AppFixture {
  protected:

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -376,6 +377,71 @@ TEST(RightToLeftSelection, SearchMarksLieUnderTheMarkedCharacters) {
       ExpectSameColumns(Columns(drawn, lineHeight, kMark), Columns(expected, lineHeight, kSelectionBack), "marks");
     }
   }
+}
+
+// A word of a right-to-left phrase drawn in view whose text runs on past
+// the view's right edge: its mark is drawn (it was left out, being looked
+// for by where its text lies, not where it is drawn).
+TEST(RightToLeftSelection, AMarkDrawnInViewWhoseTextLiesPastItIsDrawn) {
+  auto editor = MakeEditor("Liberation Sans", 300);
+  const std::string text = "Name und noch mehr Text: " + kShalom + " " + kOlam + " " + kShalom + " " + kOlam;
+  SetText(*editor, text);
+  const int indicator = S::INDIC_CONTAINER;
+  Sci(*editor, S::SCI_INDICSETSTYLE, indicator, S::INDIC_FULLBOX);
+  Sci(*editor, S::SCI_INDICSETFORE, indicator, static_cast<long>(kMark.blue() << 16 | kMark.green() << 8 | kMark.red()));
+  Sci(*editor, S::SCI_INDICSETALPHA, indicator, 255);
+  Sci(*editor, S::SCI_INDICSETOUTLINEALPHA, indicator, 255);
+  Sci(*editor, S::SCI_SETINDICATORCURRENT, indicator);
+  const long end = static_cast<long>(text.size());
+  const long from = end - static_cast<long>(kOlam.size());
+  Sci(*editor, S::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(from), end - from);
+  const QtLine qt = LayOut(text, "Liberation Sans", editor->viewport());
+  const int lineHeight = static_cast<int>(Sci(*editor, S::SCI_TEXTHEIGHT, 0));
+  const QImage drawn = Drawn(*editor).convertToFormat(QImage::Format_RGB32);
+  const std::set<int> expected = Columns(QtSelected(qt, from, end, drawn.width(), lineHeight), lineHeight, kSelectionBack);
+  ASSERT_FALSE(expected.empty()) << "the marked word is drawn in view";
+  const QtLine before = LayOut(text.substr(0, static_cast<std::size_t>(from)), "Liberation Sans", editor->viewport());
+  ASSERT_GT(before.line.naturalTextWidth(), drawn.width()) << "the text before it is wider than the view";
+  ExpectSameColumns(Columns(drawn, lineHeight, kMark), expected, "marks");
+}
+
+// A search mark under a selected word shows through the selection in a
+// line of Hebrew as in a line of Latin letters (the selected letters drawn
+// again did not cover it).
+TEST(RightToLeftSelection, AMarkUnderASelectionShowsThroughIt) {
+  const auto colours = [](const std::string& text, long from, long to) {
+    auto editor = MakeEditor("Liberation Sans", 600);
+    SetText(*editor, text);
+    Sci(*editor, S::SCI_SETSELBACK, 1, static_cast<long>(kSelectionBack.blue() << 16 | kSelectionBack.green() << 8 | kSelectionBack.red()));
+    Sci(*editor, S::SCI_SETSELFORE, 1, static_cast<long>(kSelectionFore.blue() << 16 | kSelectionFore.green() << 8 | kSelectionFore.red()));
+    const int indicator = S::INDIC_CONTAINER;
+    Sci(*editor, S::SCI_INDICSETSTYLE, indicator, S::INDIC_STRAIGHTBOX);
+    Sci(*editor, S::SCI_INDICSETUNDER, indicator, 1);
+    Sci(*editor, S::SCI_INDICSETFORE, indicator, static_cast<long>(kMark.blue() << 16 | kMark.green() << 8 | kMark.red()));
+    Sci(*editor, S::SCI_INDICSETALPHA, indicator, 100);
+    Sci(*editor, S::SCI_SETINDICATORCURRENT, indicator);
+    Sci(*editor, S::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(from), to - from);
+    Sci(*editor, S::SCI_SETSEL, static_cast<unsigned long>(from), to);
+    const QImage drawn = Drawn(*editor).convertToFormat(QImage::Format_RGB32);
+    const int lineHeight = static_cast<int>(Sci(*editor, S::SCI_TEXTHEIGHT, 0));
+    std::map<QRgb, int> seen;  // how many pixels of each colour along the line's middle
+    for (int x = 0; x < drawn.width(); ++x) ++seen[drawn.pixel(x, lineHeight / 2 - 1) & 0xffffff];
+    return seen;
+  };
+  const std::map<QRgb, int> latin = colours("abc defgh", 4, 9);
+  std::map<QRgb, int> hebrew = colours("abc " + kShalom, 4, 4 + static_cast<long>(kShalom.size()));
+  // The mark blended into the selection: the one colour of the Latin line
+  // that is neither the page, the selection nor a letter.
+  QRgb blended = 0;
+  int found = 0;
+  for (const auto& [c, count] : latin)
+    if (count > 10 && c != 0xffffff && !Near(c | 0xff000000, kSelectionBack) && !Near(c | 0xff000000, kSelectionFore) &&
+        !Near(c | 0xff000000, Qt::black) && !Near(c | 0xff000000, kMark)) {
+      blended = c;
+      ++found;
+    }
+  ASSERT_GE(found, 1) << "the Latin line shows the mark through its selection";
+  EXPECT_GT(hebrew[blended], 10) << "the Hebrew line shows it too";
 }
 
 // Around a tab each side is laid out on its own, the second from the next

@@ -444,6 +444,25 @@ TEST(RightToLeftSelection, AMarkUnderASelectionShowsThroughIt) {
   EXPECT_GT(hebrew[blended], 10) << "the Hebrew line shows it too";
 }
 
+// A character that turns the text after it (here a right-to-left override)
+// keeps turning it when only that character is selected: the letters stand
+// as Qt draws them with the same selection.
+TEST(RightToLeftSelection, AnOverrideKeepsTurningTheTextWhenItAloneIsSelected) {
+  auto editor = MakeEditor("Liberation Sans", 900);
+  const std::string text = "xy \xe2\x80\xae" "abc def";
+  SetText(*editor, text);
+  Sci(*editor, S::SCI_SETSELBACK, 1, static_cast<long>(kSelectionBack.blue() << 16 | kSelectionBack.green() << 8 | kSelectionBack.red()));
+  Sci(*editor, S::SCI_SETSELFORE, 1, static_cast<long>(kSelectionFore.blue() << 16 | kSelectionFore.green() << 8 | kSelectionFore.red()));
+  Sci(*editor, S::SCI_SETSEL, 3, 6);
+  const QtLine qt = LayOut(text, "Liberation Sans", editor->viewport());
+  const int lineHeight = static_cast<int>(Sci(*editor, S::SCI_TEXTHEIGHT, 0));
+  const QImage drawn = Drawn(*editor).convertToFormat(QImage::Format_RGB32);
+  const QImage expected = QtSelected(qt, 3, 6, drawn.width(), lineHeight);
+  const std::set<int> letters = Columns(expected, lineHeight, Qt::black);
+  ASSERT_FALSE(letters.empty());
+  ExpectSameColumns(Columns(drawn, lineHeight, Qt::black), letters, "letters");
+}
+
 // Around a tab each side is laid out on its own, the second from the next
 // tab stop on; the caret before and after the tab stands at its edges.
 TEST(RightToLeftCaret, ATabSeparatesTwoPiecesOfRightToLeftText) {

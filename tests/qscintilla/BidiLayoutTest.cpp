@@ -355,17 +355,23 @@ TEST(RightToLeftSelection, CoversTheSelectedCharactersAsQtDrawsThem) {
   }
 }
 
+// Marks filled in one solid colour over the whole line's height, the ones
+// the next fills make.
+void UseSolidMarks(QsciScintilla& editor) {
+  const int indicator = S::INDIC_CONTAINER;
+  Sci(editor, S::SCI_INDICSETSTYLE, indicator, S::INDIC_FULLBOX);
+  Sci(editor, S::SCI_INDICSETFORE, indicator, static_cast<long>(kMark.blue() << 16 | kMark.green() << 8 | kMark.red()));
+  Sci(editor, S::SCI_INDICSETALPHA, indicator, 255);
+  Sci(editor, S::SCI_INDICSETOUTLINEALPHA, indicator, 255);
+  Sci(editor, S::SCI_SETINDICATORCURRENT, indicator);
+}
+
 // Search marks lie under the characters marked, as a selection of them would.
 TEST(RightToLeftSelection, SearchMarksLieUnderTheMarkedCharacters) {
   for (const Sample& text : Samples()) {
     auto editor = MakeEditor("Liberation Sans", 900);
     SetText(*editor, text.bytes);
-    const int indicator = S::INDIC_CONTAINER;
-    Sci(*editor, S::SCI_INDICSETSTYLE, indicator, S::INDIC_FULLBOX);
-    Sci(*editor, S::SCI_INDICSETFORE, indicator, static_cast<long>(kMark.blue() << 16 | kMark.green() << 8 | kMark.red()));
-    Sci(*editor, S::SCI_INDICSETALPHA, indicator, 255);
-    Sci(*editor, S::SCI_INDICSETOUTLINEALPHA, indicator, 255);
-    Sci(*editor, S::SCI_SETINDICATORCURRENT, indicator);
+    UseSolidMarks(*editor);
     const QtLine qt = LayOut(text.bytes, "Liberation Sans", editor->viewport());
     const int lineHeight = static_cast<int>(Sci(*editor, S::SCI_TEXTHEIGHT, 0));
     for (const Selected& marked : Selections(text, qt)) {
@@ -386,12 +392,7 @@ TEST(RightToLeftSelection, AMarkDrawnInViewWhoseTextLiesPastItIsDrawn) {
   auto editor = MakeEditor("Liberation Sans", 300);
   const std::string text = "Name und noch mehr Text: " + kShalom + " " + kOlam + " " + kShalom + " " + kOlam;
   SetText(*editor, text);
-  const int indicator = S::INDIC_CONTAINER;
-  Sci(*editor, S::SCI_INDICSETSTYLE, indicator, S::INDIC_FULLBOX);
-  Sci(*editor, S::SCI_INDICSETFORE, indicator, static_cast<long>(kMark.blue() << 16 | kMark.green() << 8 | kMark.red()));
-  Sci(*editor, S::SCI_INDICSETALPHA, indicator, 255);
-  Sci(*editor, S::SCI_INDICSETOUTLINEALPHA, indicator, 255);
-  Sci(*editor, S::SCI_SETINDICATORCURRENT, indicator);
+  UseSolidMarks(*editor);
   const long end = static_cast<long>(text.size());
   const long from = end - static_cast<long>(kOlam.size());
   Sci(*editor, S::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(from), end - from);
